@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "kv/core/regex.hpp"
+#include "kv/core/text.hpp"
+#include "kv/core/uuid.hpp"
+
+namespace kv {
+namespace {
+
+TEST(TextTrim, WhitespaceKeepsLineBreaksButTheOtherSetDropsThem) {
+  EXPECT_EQ(text::trimWhitespace(" \t\u00A0a b\u2003 "), "a b");
+  EXPECT_EQ(text::trimWhitespace("\n a \n"), "\n a \n");
+  EXPECT_EQ(text::trimWhitespaceAndNewlines("\r\n\t a b \u2028\u0085"), "a b");
+  EXPECT_EQ(text::trimWhitespaceAndNewlines(" \n\t "), "");
+  EXPECT_EQ(text::trimWhitespaceAndNewlines(""), "");
+}
+
+TEST(TextTrim, InvalidUtf8IsKeptNotDropped) {
+  EXPECT_EQ(text::trimWhitespaceAndNewlines(" \xFF x \xC3 "), "\xFF x \xC3");
+  EXPECT_FALSE(text::isValidUtf8("a\xC3"));
+  EXPECT_TRUE(text::isValidUtf8("Mãe 👩‍⚕️"));
+}
+
+TEST(TextGraphemes, CountsUserPerceivedCharacters) {
+  EXPECT_EQ(text::graphemeCount("e\u0301a"), 2u);               // e + combining acute, a
+  EXPECT_EQ(text::graphemeCount("👩‍⚕️🇧🇷"), 2u);                 // ZWJ sequence, flag
+  EXPECT_EQ(text::graphemePrefix("👩‍⚕️🇧🇷x", 1), "👩‍⚕️");
+  EXPECT_EQ(text::graphemePrefix("abc", 80), "abc");
+  EXPECT_EQ(text::graphemePrefix("abc", 0), "");
+  EXPECT_EQ(text::graphemeCount(""), 0u);
+}
+
+TEST(TextCase, LowerCasingAndPortugueseFolding) {
+  EXPECT_EQ(text::lowercased("ÇÃO İ"), "ção i̇");
+  EXPECT_EQ(text::foldedPortuguese("Mãe"), "mae");
+  EXPECT_EQ(text::foldedPortuguese("MÃE"), "mae");
+  EXPECT_EQ(text::foldedPortuguese("Clínicas NÃO"), "clinicas nao");
+}
+
+TEST(TextLines, SplitsAtEveryUnicodeLineBreak) {
+  const auto lines = text::splitLines("a\r\nb\nc\u2028d\re");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "a");
+  EXPECT_EQ(lines[4], "e");
+}
+
+TEST(RegexWrapper, MapsUtf16MatchesBackOntoUtf8Bytes) {
+  static const Regex word = Regex::fixed(R"(\p{L}+)");
+  const std::string text = "🙂 Mãe, pai";
+  const auto matches = word.findAll(text);
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(text.substr(matches[0].whole.begin, matches[0].whole.end - matches[0].whole.begin), "Mãe");
+  EXPECT_EQ(word.replaceAll(text, "X"), "🙂 X, X");
+  EXPECT_TRUE(Regex::fixed("^[a-z]{2}$").matchesWhole("ab"));
+  EXPECT_FALSE(Regex::compile("(").has_value());
+}
+
+TEST(Uuid, RandomVersionFourInBothCases) {
+  const auto lower = uuid::randomLower();
+  const auto upper = uuid::randomUpper();
+  static const Regex shapeLower = Regex::fixed("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  static const Regex shapeUpper = Regex::fixed("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
+  EXPECT_TRUE(shapeLower.matchesWhole(lower));
+  EXPECT_TRUE(shapeUpper.matchesWhole(upper));
+  EXPECT_NE(uuid::randomLower(), lower);
+}
+
+}  // namespace
+}  // namespace kv
