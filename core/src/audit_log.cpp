@@ -1,0 +1,124 @@
+#include "kv/core/audit_log.hpp"
+
+#include <charconv>
+
+#include "kv/core/hash.hpp"
+
+namespace kv::AuditLog {
+
+namespace {
+
+// Backslashes are doubled before bars are escaped, so "a|b"+"c" and "a"+"b|c"
+// can never produce the same text.
+void appendEscaped(std::string& out, std::string_view field) {
+  for (char c : field) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '|') {
+      out += "\\|";
+    } else {
+      out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string occurredAtText(double occurredAt) {
+  char buffer[512];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, occurredAt, std::chars_format::fixed);
+  std::string text = error == std::errc{} ? std::string(buffer, end) : std::string("0");
+  if (text.find('.') == std::string::npos && text.find_first_of("0123456789") != std::string::npos) text += ".0";
+  return text;
+}
+
+std::string canonicalText(std::string_view id, double occurredAt, std::string_view action, std::string_view subject,
+                          const std::optional<std::string>& projectID,
+                          const std::optional<std::string>& previousHash) {
+  std::string text;
+  text.reserve(id.size() + action.size() + subject.size() + 128);
+  appendEscaped(text, id);
+  text += '|';
+  appendEscaped(text, occurredAtText(occurredAt));
+  text += '|';
+  appendEscaped(text, action);
+  text += '|';
+  appendEscaped(text, subject);
+  text += '|';
+  appendEscaped(text, projectID ? std::string_view(*projectID) : std::string_view("-"));
+  text += '|';
+  text += previousHash ? std::string_view(*previousHash) : std::string_view("ROOT");
+  return text;
+}
+
+AuditEvent make(std::string id, double occurredAt, std::string action, std::string subject,
+                std::optional<std::string> projectID, std::optional<std::string> previousHash) {
+  std::string hash = KVHash::sha256Hex(canonicalText(id, occurredAt, action, subject, projectID, previousHash));
+  return AuditEvent{std::move(id),        occurredAt, std::move(action), std::move(subject), std::move(projectID),
+                    std::move(previousHash), std::move(hash)};
+}
+
+std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id, double occurredAt,
+                                  std::string action, std::string subject, std::optional<std::string> projectID) {
+  std::optional<std::string> previous;
+  if (!events.empty()) previous = events.back().hash;
+  events.push_back(make(std::move(id), occurredAt, std::move(action), std::move(subject), std::move(projectID),
+                        std::move(previous)));
+  return events;
+}
+
+bool verify(const std::vector<AuditEvent>& events) {
+  const std::string* expected = nullptr;
+  for (const auto& event : events) {
+    const bool previousMatches =
+        expected ? (event.previousHash && *event.previousHash == *expected) : !event.previousHash.has_value();
+    if (!previousMatches) return false;
+    const std::string recomputed = KVHash::sha256Hex(
+        canonicalText(event.id, event.occurredAt, event.action, event.subject, event.projectID, event.previousHash));
+    if (recomputed != event.hash) return false;
+    expected = &event.hash;
+  }
+  return true;
+}
+
+std::string manifestHash(const std::vector<AuditEvent>& events) {
+  std::string joined;
+  joined.reserve(events.size() * 65);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (i > 0) joined += '\n';
+    joined += events[i].hash;
+  }
+  return KVHash::sha256Hex(joined);
+}
+
+json::Json toJson(const AuditEvent& event) {
+  json::Json object = json::Json::object();
+  object["id"] = event.id;
+  object["occurredAt"] = event.occurredAt;
+  object["action"] = event.action;
+  object["subject"] = event.subject;
+  if (event.projectID) object["projectID"] = *event.projectID;
+  if (event.previousHash) object["previousHash"] = *event.previousHash;
+  object["hash"] = event.hash;
+  return object;
+}
+
+json::Decoded<AuditEvent> fromJson(const json::Json& object) {
+  auto id = json::requireString(object, "id");
+  if (!id) return std::unexpected(id.error());
+  auto occurredAt = json::requireNumber(object, "occurredAt");
+  if (!occurredAt) return std::unexpected(occurredAt.error());
+  auto action = json::requireString(object, "action");
+  if (!action) return std::unexpected(action.error());
+  auto subject = json::requireString(object, "subject");
+  if (!subject) return std::unexpected(subject.error());
+  auto projectID = json::optionalString(object, "projectID");
+  if (!projectID) return std::unexpected(projectID.error());
+  auto previousHash = json::optionalString(object, "previousHash");
+  if (!previousHash) return std::unexpected(previousHash.error());
+  auto hash = json::requireString(object, "hash");
+  if (!hash) return std::unexpected(hash.error());
+  return AuditEvent{*id, *occurredAt, *action, *subject, *projectID, *previousHash, *hash};
+}
+
+}  // namespace kv::AuditLog
