@@ -1,0 +1,39 @@
+# make run   set up, build and open the app
+# make test  set up, build and run the whole test suite
+# make bench set up, build and run the benchmarks (they print figures, never fail)
+SHELL := /bin/bash
+PRESET ?= default
+BUILD_DIR := build/release
+CMAKE_ARGS ?=
+
+.PHONY: all deps configure build run test bench sanitize clean
+
+all: build
+
+deps:
+	@bash scripts/deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) $(CMAKE_ARGS) > /dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $$(nproc)
+
+# Chromium refuses to start as root without its sandbox switched off.
+run: build
+	@if [ "$$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
+	exec $(BUILD_DIR)/Kestrova/kestrova
+
+test: build
+	@ctest --preset $(PRESET) -j $$(nproc)
+
+bench: build
+	@bash bench/run.sh $(BUILD_DIR)
+
+sanitize: deps
+	@cmake --preset sanitize $(CMAKE_ARGS) > /dev/null
+	@cmake --build --preset sanitize -j $$(nproc)
+	@ctest --preset sanitize -j $$(nproc)
+
+clean:
+	@rm -rf build
