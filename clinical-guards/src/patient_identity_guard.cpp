@@ -1,0 +1,230 @@
+#include "kv/clinical-guards/patient_identity_guard.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "kv/core/regex.hpp"
+#include "kv/core/text.hpp"
+
+namespace kv::PatientIdentityGuard {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array titles = {
+    "paciente"sv, "pacientes"sv, "pcte"sv,    "pct"sv,      "pac"sv,          "sr"sv,       "sra"sv,
+    "srta"sv,     "senhor"sv,    "senhora"sv, "dona"sv,     "seu"sv,          "menor"sv,    "menino"sv,
+    "menina"sv,   "crianca"sv,   "bebe"sv,    "lactente"sv, "gestante"sv,     "puerpera"sv, "idoso"sv,
+    "idosa"sv,    "acompanhante"sv, "mae"sv,  "pai"sv,
+};
+constexpr std::array twoWordTitles = {
+    "rn de"sv,           "rn da"sv, "filho de"sv, "filha de"sv, "recem-nascido de"sv, "recem-nascida de"sv,
+    "recem nascido"sv,   "nome e"sv,
+};
+// The titles that may be written with a final period.
+constexpr std::array abbreviations = {"sr"sv, "sra"sv, "srta"sv, "pac"sv, "pct"sv, "pcte"sv};
+constexpr std::array connectors = {"da"sv, "de"sv, "do"sv, "dos"sv, "das"sv, "e"sv};
+// Capitalised words that are not names: eponyms, scores, places, team and test words.
+constexpr std::array nonNames = {
+    "crohn"sv,    "parkinson"sv, "alzheimer"sv, "down"sv,    "cushing"sv, "addison"sv,     "graves"sv,
+    "hashimoto"sv, "kawasaki"sv, "guillain"sv,  "barre"sv,   "wilson"sv,  "hodgkin"sv,     "raynaud"sv,
+    "marfan"sv,   "turner"sv,    "glasgow"sv,   "apgar"sv,   "chagas"sv,  "fallot"sv,      "osler"sv,
+    "gram"sv,     "doppler"sv,   "holter"sv,    "sofa"sv,    "curb"sv,    "hospital"sv,    "clinica"sv,
+    "uti"sv,      "hoje"sv,      "ontem"sv,     "dr"sv,      "dra"sv,     "equipe"sv,      "plantonista"sv,
+    "sintetico"sv, "sintetica"sv, "alfa"sv,     "beta"sv,
+};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& set, std::string_view word) {
+  return std::find(set.begin(), set.end(), word) != set.end();
+}
+
+const Regex& nameShape() {
+  static const Regex r = Regex::fixed(R"([A-ZÀ-Ý][a-zà-ÿ]{1,}(?:-[A-ZÀ-Ý][a-zà-ÿ]+)?)");
+  return r;
+}
+const Regex& datePattern() {
+  static const Regex r = Regex::fixed(
+      R"((?i)\b\d{1,2}\s*\/\s*\d{1,2}(?:\s*\/\s*\d{2,4})?\b|\b\d{1,2}\s+de\s+(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro)\b)");
+  return r;
+}
+const Regex& initialsWithAge() {
+  static const Regex r = Regex::fixed(
+      R"((?:^|[^\p{L}])((?:[A-Z]\.\s?){2,5})[,;\s-]*(?:\S+\s+){0,5}?\d{1,3}\s?(?:anos?|a\b|meses|m\b|dias|d\b|semanas|sem\b))");
+  return r;
+}
+const Regex& bedPattern() {
+  static const Regex r =
+      Regex::fixed(R"((?i)\b(?:leito|box|quarto|apto|apartamento|enfermaria|cama)\s*(?:n[ºo°.]?\s*)?\d{1,4}[a-z]?\b)");
+  return r;
+}
+const Regex& hospitalWord() {
+  static const Regex r = Regex::fixed(
+      R"((?i)\b(?:hospital|hosp\.|santa\s+casa|maternidade|pronto[- ]socorro|policl[ií]nica|cl[ií]nica|enfermaria|unidade)\b)");
+  return r;
+}
+const Regex& hospitalAcronym() {
+  static const Regex r = Regex::fixed(R"(\b(?:HC|HGG|HUGO|UPA|UTI|UTIN|UTIP|UCI|CTI|PS|HU)\b)");
+  return r;
+}
+
+bool startsWithAny(std::string_view word, std::initializer_list<std::string_view> prefixes, std::size_t& length) {
+  for (const auto prefix : prefixes) {
+    if (word.starts_with(prefix)) {
+      length = prefix.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool endsWithAny(std::string_view word, std::initializer_list<std::string_view> suffixes, std::size_t& length) {
+  for (const auto suffix : suffixes) {
+    if (word.ends_with(suffix)) {
+      length = suffix.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+// The word without the opening quotes and brackets before it and the closing
+// quotes, brackets and punctuation after it; a final period stays.
+std::string_view bare(std::string_view word) {
+  std::size_t length = 0;
+  while (startsWithAny(word, {"(", "\"", "'", "\u201C", "\u2018", "["}, length)) word.remove_prefix(length);
+  while (endsWithAny(word, {")", "\"", "'", "\u201D", "\u2019", "]", ",", ";", ":", "!", "?"}, length)) {
+    word.remove_suffix(length);
+  }
+  return word;
+}
+
+std::string_view withoutFinalPeriod(std::string_view word) {
+  if (word.ends_with('.')) word.remove_suffix(1);
+  return word;
+}
+
+bool isAscii(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Portuguese case and diacritic fold. ASCII words fold to their ASCII lower
+// case, so only words with other characters need ICU.
+std::string folded(std::string_view word) {
+  if (!isAscii(word)) return text::foldedPortuguese(word);
+  std::string out(word);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Words split at white space and line breaks; an invalid byte reads as U+FFFD.
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> result;
+  std::u32string current;
+  for (const char32_t c : text::codePoints(text)) {
+    if (text::isWhitespaceOrNewline(c)) {
+      if (!current.empty()) result.push_back(text::toUtf8(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) result.push_back(text::toUtf8(current));
+  return result;
+}
+
+// The folded bare form of each word without its final period, computed once per word.
+class Keys {
+ public:
+  explicit Keys(const std::vector<std::string>& words) : words_(words), keys_(words.size()) {}
+
+  const std::string& operator[](std::size_t i) const {
+    if (!keys_[i]) keys_[i] = std::string(withoutFinalPeriod(folded(bare(words_[i]))));
+    return *keys_[i];
+  }
+
+ private:
+  const std::vector<std::string>& words_;
+  mutable std::vector<std::optional<std::string>> keys_;
+};
+
+// A title written as the last word before a name must not close a clause or a sentence.
+bool titleCanIntroduceName(std::string_view titleWord, const std::string& titleKey) {
+  std::size_t length = 0;
+  std::string_view trimmed = titleWord;
+  while (startsWithAny(trimmed, {"\"", "'", ")", "]"}, length)) trimmed.remove_prefix(length);
+  while (endsWithAny(trimmed, {"\"", "'", ")", "]"}, length)) trimmed.remove_suffix(length);
+  if (trimmed.empty()) return true;
+  const char last = trimmed.back();
+  if (last == '!' || last == '?' || last == ';' || last == ',') return false;
+  if (last == '.' && !contains(abbreviations, titleKey)) return false;
+  return true;
+}
+
+bool endsName(std::string_view word) {
+  if (word.empty()) return false;
+  const char last = word.back();
+  return last == ',' || last == ';' || last == ':' || last == '!' || last == '?' || last == ')' || last == '.';
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> titledNames(std::string_view text) {
+  constexpr std::size_t maximumNameWords = 5;
+  const auto all = words(text);
+  const Keys keys(all);
+  std::vector<std::vector<std::string>> groups;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::size_t start = 0;
+    if (i + 1 < all.size() && contains(twoWordTitles, keys[i] + " " + keys[i + 1])) {
+      start = i + 2;
+    } else if (contains(titles, keys[i])) {
+      start = i + 1;
+    } else {
+      continue;
+    }
+    if (!titleCanIntroduceName(all[start - 1], keys[start - 1])) continue;
+
+    std::vector<std::string> names;
+    for (std::size_t j = start; j < all.size() && names.size() < maximumNameWords; ++j) {
+      const std::string_view candidate = withoutFinalPeriod(bare(all[j]));
+      if (!names.empty() && contains(connectors, candidate)) continue;
+      if (!nameShape().matchesWhole(candidate)) break;
+      if (contains(nonNames, keys[j])) break;
+      names.emplace_back(candidate);
+      if (endsName(all[j])) break;
+    }
+    if (!names.empty()) groups.push_back(std::move(names));
+  }
+  return groups;
+}
+
+Assessment assess(std::string_view text) {
+  Assessment assessment;
+  const auto groups = titledNames(text);
+  if (std::any_of(groups.begin(), groups.end(), [](const auto& group) { return group.size() >= 2; })) {
+    assessment.hard.emplace_back("PATIENT_FULL_NAME");
+  } else if (!groups.empty()) {
+    assessment.soft.emplace_back("PATIENT_NAME");
+  }
+
+  const bool hasDate = datePattern().search(text);
+  if (initialsWithAge().search(text)) {
+    (hasDate ? assessment.hard : assessment.soft).emplace_back(hasDate ? "INITIALS_AGE_DATE" : "INITIALS_AGE");
+  }
+  if (bedPattern().search(text)) {
+    if (hasDate && (hospitalWord().search(text) || hospitalAcronym().search(text))) {
+      assessment.hard.emplace_back("HOSPITAL_BED_DATE");
+    } else {
+      assessment.soft.emplace_back("BED_REFERENCE");
+    }
+  }
+  return assessment;
+}
+
+}  // namespace kv::PatientIdentityGuard
