@@ -1,6 +1,8 @@
 #include "kv/core/audit_log.hpp"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 
 #include "kv/core/hash.hpp"
 
@@ -11,6 +13,12 @@ namespace {
 // Backslashes are doubled before bars are escaped, so "a|b"+"c" and "a"+"b|c"
 // can never produce the same text.
 void appendEscaped(std::string& out, std::string_view field) {
+  // Two memchr scans are far cheaper than a per-character set search.
+  if (std::memchr(field.data(), '\\', field.size()) == nullptr &&
+      std::memchr(field.data(), '|', field.size()) == nullptr) {
+    out.append(field);
+    return;
+  }
   for (char c : field) {
     if (c == '\\') {
       out += "\\\\";
@@ -22,24 +30,23 @@ void appendEscaped(std::string& out, std::string_view field) {
   }
 }
 
-}  // namespace
-
-std::string occurredAtText(double occurredAt) {
+void appendOccurredAt(std::string& out, double occurredAt) {
   char buffer[512];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, occurredAt, std::chars_format::fixed);
-  std::string text = error == std::errc{} ? std::string(buffer, end) : std::string("0");
-  if (text.find('.') == std::string::npos && text.find_first_of("0123456789") != std::string::npos) text += ".0";
-  return text;
+  const std::string_view digits = error == std::errc{} ? std::string_view(buffer, end - buffer) : "0";
+  out.append(digits);
+  if (digits.find('.') == std::string_view::npos && digits.find_first_of("0123456789") != std::string_view::npos) {
+    out += ".0";
+  }
 }
 
-std::string canonicalText(std::string_view id, double occurredAt, std::string_view action, std::string_view subject,
-                          const std::optional<std::string>& projectID,
-                          const std::optional<std::string>& previousHash) {
-  std::string text;
-  text.reserve(id.size() + action.size() + subject.size() + 128);
+// Built into a reused buffer: verifying a long trail must not allocate per event.
+void appendCanonicalText(std::string& text, std::string_view id, double occurredAt, std::string_view action,
+                         std::string_view subject, const std::optional<std::string>& projectID,
+                         const std::optional<std::string>& previousHash) {
   appendEscaped(text, id);
   text += '|';
-  appendEscaped(text, occurredAtText(occurredAt));
+  appendOccurredAt(text, occurredAt);
   text += '|';
   appendEscaped(text, action);
   text += '|';
@@ -48,18 +55,34 @@ std::string canonicalText(std::string_view id, double occurredAt, std::string_vi
   appendEscaped(text, projectID ? std::string_view(*projectID) : std::string_view("-"));
   text += '|';
   text += previousHash ? std::string_view(*previousHash) : std::string_view("ROOT");
+}
+
+}  // namespace
+
+std::string occurredAtText(double occurredAt) {
+  std::string text;
+  appendOccurredAt(text, occurredAt);
+  return text;
+}
+
+std::string canonicalText(std::string_view id, double occurredAt, std::string_view action, std::string_view subject,
+                          const std::optional<std::string>& projectID, const std::optional<std::string>& previousHash) {
+  std::string text;
+  text.reserve(id.size() + action.size() + subject.size() + 128);
+  appendCanonicalText(text, id, occurredAt, action, subject, projectID, previousHash);
   return text;
 }
 
 AuditEvent make(std::string id, double occurredAt, std::string action, std::string subject,
                 std::optional<std::string> projectID, std::optional<std::string> previousHash) {
   std::string hash = KVHash::sha256Hex(canonicalText(id, occurredAt, action, subject, projectID, previousHash));
-  return AuditEvent{std::move(id),        occurredAt, std::move(action), std::move(subject), std::move(projectID),
-                    std::move(previousHash), std::move(hash)};
+  return AuditEvent{std::move(id),      occurredAt,           std::move(action),
+                    std::move(subject), std::move(projectID), std::move(previousHash),
+                    std::move(hash)};
 }
 
-std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id, double occurredAt,
-                                  std::string action, std::string subject, std::optional<std::string> projectID) {
+std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id, double occurredAt, std::string action,
+                                  std::string subject, std::optional<std::string> projectID) {
   std::optional<std::string> previous;
   if (!events.empty()) previous = events.back().hash;
   events.push_back(make(std::move(id), occurredAt, std::move(action), std::move(subject), std::move(projectID),
@@ -69,13 +92,17 @@ std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id
 
 bool verify(const std::vector<AuditEvent>& events) {
   const std::string* expected = nullptr;
+  std::string text;
+  std::array<char, 64> digits{};
   for (const auto& event : events) {
     const bool previousMatches =
         expected ? (event.previousHash && *event.previousHash == *expected) : !event.previousHash.has_value();
     if (!previousMatches) return false;
-    const std::string recomputed = KVHash::sha256Hex(
-        canonicalText(event.id, event.occurredAt, event.action, event.subject, event.projectID, event.previousHash));
-    if (recomputed != event.hash) return false;
+    text.clear();
+    appendCanonicalText(text, event.id, event.occurredAt, event.action, event.subject, event.projectID,
+                        event.previousHash);
+    KVHash::sha256Hex(text, digits);
+    if (std::string_view(digits.data(), digits.size()) != event.hash) return false;
     expected = &event.hash;
   }
   return true;

@@ -1,9 +1,10 @@
 #include "kv/core/hash.hpp"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <array>
 #include <memory>
-
-#include <openssl/evp.h>
 
 namespace kv::KVHash {
 
@@ -25,7 +26,8 @@ EVP_MD_CTX* threadContext() {
   return context.get();
 }
 
-std::string hexDigest(const void* data, std::size_t size) {
+// Writes 2 * digest length hex digits into `out` and returns that count.
+unsigned int hexDigestInto(const void* data, std::size_t size, char* out) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_MD_CTX* context = threadContext();
@@ -35,12 +37,17 @@ std::string hexDigest(const void* data, std::size_t size) {
     EVP_Digest(data, size, digest.data(), &length, EVP_sha256(), nullptr);
   }
   static constexpr char digits[] = "0123456789abcdef";
-  std::string hex(static_cast<std::size_t>(length) * 2, '0');
   for (unsigned int i = 0; i < length; ++i) {
-    hex[2 * i] = digits[digest[i] >> 4];
-    hex[2 * i + 1] = digits[digest[i] & 0x0F];
+    out[2 * i] = digits[digest[i] >> 4];
+    out[2 * i + 1] = digits[digest[i] & 0x0F];
   }
-  return hex;
+  return length * 2;
+}
+
+std::string hexDigest(const void* data, std::size_t size) {
+  char buffer[EVP_MAX_MD_SIZE * 2];
+  const unsigned int count = hexDigestInto(data, size, buffer);
+  return std::string(buffer, count);
 }
 
 }  // namespace
@@ -48,5 +55,11 @@ std::string hexDigest(const void* data, std::size_t size) {
 std::string sha256Hex(std::string_view text) { return hexDigest(text.data(), text.size()); }
 
 std::string sha256Hex(std::span<const std::uint8_t> bytes) { return hexDigest(bytes.data(), bytes.size()); }
+
+void sha256Hex(std::string_view text, std::span<char, 64> out) {
+  char buffer[EVP_MAX_MD_SIZE * 2];
+  hexDigestInto(text.data(), text.size(), buffer);
+  std::copy_n(buffer, 64, out.data());
+}
 
 }  // namespace kv::KVHash

@@ -10,5 +10,7 @@ namespace kv::KVHash {
 
 std::string sha256Hex(std::string_view text);
 std::string sha256Hex(std::span<const std::uint8_t> bytes);
+// The same 64 digits written into the caller's buffer, for loops that must not allocate.
+void sha256Hex(std::string_view text, std::span<char, 64> out);
 
 }  // namespace kv::KVHash
