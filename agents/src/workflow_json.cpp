@@ -183,6 +183,10 @@ Decoded<WorkflowRun> workflowRunFromJson(const Json& value) {
                      std::move(*steps),        std::move(*outputs), std::move(*phase)};
 }
 
+std::string toJsonText(const WorkflowRun& run) {
+  return toJson(run).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Decoded<WorkflowRun> workflowRunFromJsonText(std::string_view text) {
   auto parsed = json::parse(text);
   if (!parsed) return std::unexpected(parsed.error());

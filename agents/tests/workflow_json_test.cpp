@@ -51,10 +51,17 @@ TEST(WorkflowJson, RunRoundTripsInEveryPhase) {
         WorkflowPhase{phase::AwaitingReply{2, "r", "copilot"}}, WorkflowPhase{phase::Failed{"x"}},
         WorkflowPhase{phase::Completed{}}, WorkflowPhase{phase::Denied{}}}) {
     run.phase = phase;
-    EXPECT_EQ(workflowRunFromJsonText(toJson(run).dump()), run) << rotulo(phase);
+    EXPECT_EQ(workflowRunFromJsonText(toJsonText(run)), run) << rotulo(phase);
   }
   const auto& definition = WorkflowCatalog::planImplementReview();
   EXPECT_EQ(workflowDefinitionFromJson(toJson(definition)), definition);
+}
+
+TEST(WorkflowJson, InvalidUtf8IsReplacedNotThrown) {
+  auto run = WorkflowEngine::begin(WorkflowCatalog::localPlanImplementReview(), "a\xFF");
+  const auto decoded = workflowRunFromJsonText(toJsonText(run));
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->input, "a\xEF\xBF\xBD");
 }
 
 TEST(WorkflowJson, PhaseWithZeroOrSeveralKeysIsRejected) {

@@ -3,6 +3,7 @@
 // order; enumerations as their raw texts; a phase as a one-key object named
 // after its case ({"awaitingApproval": {"_0": 0}}, {"completed": {}}).
 
+#include <string>
 #include <string_view>
 
 #include "kv/agents/workflow.hpp"
@@ -19,6 +20,10 @@ json::Decoded<WorkflowStep> workflowStepFromJson(const json::Json& value);
 json::Decoded<WorkflowDefinition> workflowDefinitionFromJson(const json::Json& value);
 json::Decoded<WorkflowPhase> workflowPhaseFromJson(const json::Json& value);
 json::Decoded<WorkflowRun> workflowRunFromJson(const json::Json& value);
+
+// Compact JSON text of a run. Bytes that are not valid UTF-8 are written as
+// U+FFFD instead of making the serialiser throw.
+std::string toJsonText(const WorkflowRun& run);
 
 // Parses the text first; a syntax error is a DecodeError as well.
 json::Decoded<WorkflowRun> workflowRunFromJsonText(std::string_view text);
