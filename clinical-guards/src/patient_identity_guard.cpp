@@ -122,26 +122,39 @@ std::string folded(std::string_view word) {
   return out;
 }
 
-// Words split at white space and line breaks; an invalid byte reads as U+FFFD.
-std::vector<std::string> words(std::string_view text) {
-  std::vector<std::string> result;
-  std::u32string current;
-  for (const char32_t c : text::codePoints(text)) {
-    if (text::isWhitespaceOrNewline(c)) {
-      if (!current.empty()) result.push_back(text::toUtf8(current));
-      current.clear();
-    } else {
-      current.push_back(c);
+// Length of the UTF-8 sequence that starts with this lead byte (valid text only).
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
+bool isAsciiSeparator(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
+
+// Words of a valid UTF-8 text, split at white space and line breaks.
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> result;
+  std::size_t wordStart = 0;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    const std::size_t length = std::min(sequenceLength(lead), text.size() - offset);
+    const bool separator = lead < 0x80 ? isAsciiSeparator(text[offset])
+                                       : text::isWhitespaceOrNewline(text::firstCodePoint(text.substr(offset, length)));
+    if (separator) {
+      if (offset > wordStart) result.push_back(text.substr(wordStart, offset - wordStart));
+      wordStart = offset + length;
     }
+    offset += length;
   }
-  if (!current.empty()) result.push_back(text::toUtf8(current));
+  if (text.size() > wordStart) result.push_back(text.substr(wordStart));
   return result;
 }
 
 // The folded bare form of each word without its final period, computed once per word.
 class Keys {
  public:
-  explicit Keys(const std::vector<std::string>& words) : words_(words), keys_(words.size()) {}
+  explicit Keys(const std::vector<std::string_view>& words) : words_(words), keys_(words.size()) {}
 
   const std::string& operator[](std::size_t i) const {
     if (!keys_[i]) keys_[i] = std::string(withoutFinalPeriod(folded(bare(words_[i]))));
@@ -149,7 +162,7 @@ class Keys {
   }
 
  private:
-  const std::vector<std::string>& words_;
+  const std::vector<std::string_view>& words_;
   mutable std::vector<std::optional<std::string>> keys_;
 };
 
@@ -172,10 +185,25 @@ bool endsName(std::string_view word) {
   return last == ',' || last == ';' || last == ':' || last == '!' || last == '?' || last == ')' || last == '.';
 }
 
+// The initials pattern needs a capital A-Z followed by a period: a plain scan
+// rules most texts out before the regular expression runs.
+bool hasInitial(std::string_view text) {
+  for (std::size_t at = text.find('.', 1); at != std::string_view::npos; at = text.find('.', at + 1)) {
+    if (text[at - 1] >= 'A' && text[at - 1] <= 'Z') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::vector<std::string>> titledNames(std::string_view text) {
   constexpr std::size_t maximumNameWords = 5;
+  // An invalid byte reads as U+FFFD, so that words can be cut on code points.
+  std::string repaired;
+  if (!text::isValidUtf8(text)) {
+    repaired = text::toUtf8(text::codePoints(text));
+    text = repaired;
+  }
   const auto all = words(text);
   const Keys keys(all);
   std::vector<std::vector<std::string>> groups;
@@ -213,11 +241,14 @@ Assessment assess(std::string_view text) {
     assessment.soft.emplace_back("PATIENT_NAME");
   }
 
-  const bool hasDate = datePattern().search(text);
-  if (initialsWithAge().search(text)) {
+  const bool initials = hasInitial(text) && initialsWithAge().search(text);
+  const bool bed = bedPattern().search(text);
+  // A date only matters next to initials or a bed.
+  const bool hasDate = (initials || bed) && datePattern().search(text);
+  if (initials) {
     (hasDate ? assessment.hard : assessment.soft).emplace_back(hasDate ? "INITIALS_AGE_DATE" : "INITIALS_AGE");
   }
-  if (bedPattern().search(text)) {
+  if (bed) {
     if (hasDate && (hospitalWord().search(text) || hospitalAcronym().search(text))) {
       assessment.hard.emplace_back("HOSPITAL_BED_DATE");
     } else {

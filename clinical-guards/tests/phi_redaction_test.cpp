@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include <unicode/uchar.h>
+
 #include "kv/clinical-guards/phi_redaction.hpp"
+#include "kv/core/text.hpp"
 
 namespace kv {
 namespace {
@@ -62,6 +66,48 @@ TEST(PHIRedactionTest, DigestIsLowerCaseSha256OfTheBytesAsTheyStand) {
   EXPECT_EQ(PHIRedaction::digest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(PHIRedaction::digest("febre"), PHIRedaction::digest("febre"));
   EXPECT_NE(PHIRedaction::digest("\u00E9"), PHIRedaction::digest("e\u0301"));  // NFC vs NFD
+}
+
+// The rule read literally: every grapheme cluster of the whole text, one by one.
+std::string referenceScrub(std::string_view text) {
+  std::string out;
+  std::string run;
+  std::size_t digits = 0;
+  const auto flush = [&] {
+    out += digits >= PHIRedaction::minimumDigitRun ? std::string(PHIRedaction::mask) : run;
+    run.clear();
+    digits = 0;
+  };
+  for (const auto cluster : text::graphemes(text)) {
+    if (u_getIntPropertyValue(static_cast<UChar32>(text::firstCodePoint(cluster)), UCHAR_NUMERIC_TYPE) !=
+        U_NT_NONE) {
+      run += cluster;
+      ++digits;
+    } else if (!run.empty() && (cluster == "." || cluster == "-")) {
+      run += cluster;
+    } else {
+      flush();
+      out += cluster;
+    }
+  }
+  flush();
+  return out;
+}
+
+TEST(PHIRedactionTest, AgreesWithClusterByClusterReadingOnMixedText) {
+  // Pieces that stress cluster boundaries: marks on digits and separators, a
+  // prepended sign, keycaps, flags, CR LF, other scripts and invalid bytes.
+  const std::vector<std::string> pieces = {
+      "1", "2", "9", ".", "-", " ", "a", "é", "e\u0301", "\u0301", "\u0600", "٣", "５", "½", "1\uFE0F\u20E3",
+      "🇧🇷", "👩‍⚕️", "\r\n", "\r", "\n", "\xFF", "\xC3", "x", "Ⅻ", "\u200D", "; ", "abcdefghijklmnopqrstuvwxyzabcdefghij"};
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 120);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int i = length(random); i > 0; --i) text += pieces[pick(random)];
+    ASSERT_EQ(PHIRedaction::scrub(text), referenceScrub(text)) << testing::PrintToString(text);
+  }
 }
 
 TEST(PHIRedactionTest, AVeryLongRunBecomesOneMask) {

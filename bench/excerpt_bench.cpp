@@ -1,0 +1,101 @@
+// Cost of the privacy boundary on a long synthetic note: one full excerpt
+// issue (target: at most 2 ms for 16,000 characters) and the de-identifier's
+// throughput, with the other stages alongside for where the time goes.
+// Every name and number below is invented.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "kv/clinical-guards/deidentifier.hpp"
+#include "kv/clinical-guards/guarded_excerpt.hpp"
+#include "kv/clinical-guards/patient_identity_guard.hpp"
+#include "kv/clinical-guards/phi_redaction.hpp"
+#include "kv/core/text.hpp"
+
+namespace {
+
+constexpr std::size_t noteCharacters = 16000;
+
+std::string twoDigits(int n) {
+  char buffer[3];
+  std::snprintf(buffer, sizeof buffer, "%02d", n % 100);
+  return buffer;
+}
+
+// A synthetic evolution note, paragraph after paragraph with fake identifiers,
+// cut to exactly `noteCharacters` user-perceived characters.
+const std::string& syntheticNote() {
+  static const std::string note = [] {
+    std::string text;
+    for (int i = 0; kv::text::graphemeCount(text) < noteCharacters; ++i) {
+      const std::string n = twoDigits(i);
+      text += "Paciente: Pessoa Sintetica Teste, CPF 000.0" + n + ".000-" + n + " (fictício), prontuário 0001" + n +
+              ". Nascimento " + n + "/01/2000.\n";
+      text += "Evolução: febre há 3 dias, tosse seca, sem dispneia. Exame físico: bom estado geral, corado, "
+              "hidratado, eupneico, acianótico. Ausculta pulmonar com murmúrio vesicular presente "
+              "bilateralmente, sem ruídos adventícios; ritmo cardíaco regular em dois tempos.\n";
+      text += "Conduta: hidratação oral, antitérmico se febre acima de 38,5 °C, retorno em 48 horas ou antes "
+              "se sinais de alarme. Contato do responsável: 9" + n + "00-00" + n + ". Registro MRN 77" + n +
+              "-XZ.\n\n";
+    }
+    return std::string(kv::text::graphemePrefix(text, noteCharacters));
+  }();
+  return note;
+}
+
+const kv::AgentConsent consent{true, std::string(kv::AgentConsent::requiredStatement)};
+const kv::EgressDestination cursor = kv::destination::LocalProvider{"cursor"};
+
+void ExcerptIssue(benchmark::State& state) {
+  const auto& note = syntheticNote();
+  const auto check = kv::ExcerptIssuer::issue(note, consent, cursor, true);
+  if (!check) {
+    state.SkipWithError("the synthetic note was refused: it no longer exercises the whole issue");
+    return;
+  }
+  for (auto _ : state) {
+    auto excerpt = kv::ExcerptIssuer::issue(note, consent, cursor, true);
+    benchmark::DoNotOptimize(excerpt);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * note.size()));
+  state.counters["chars"] = static_cast<double>(kv::text::graphemeCount(note));
+}
+
+void DeIdentifierApply(benchmark::State& state) {
+  const auto& note = syntheticNote();
+  for (auto _ : state) {
+    auto report = kv::DeIdentifier::apply(note, kv::DeIdentificationMode::substitute);
+    benchmark::DoNotOptimize(report);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * note.size()));
+}
+
+void Scrub(benchmark::State& state) {
+  const auto text = kv::DeIdentifier::apply(syntheticNote(), kv::DeIdentificationMode::substitute).text;
+  for (auto _ : state) {
+    auto scrubbed = kv::PHIRedaction::scrub(text);
+    benchmark::DoNotOptimize(scrubbed);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void IdentityAssess(benchmark::State& state) {
+  const auto text =
+      kv::PHIRedaction::scrub(kv::DeIdentifier::apply(syntheticNote(), kv::DeIdentificationMode::substitute).text);
+  for (auto _ : state) {
+    auto assessment = kv::PatientIdentityGuard::assess(text);
+    benchmark::DoNotOptimize(assessment);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(ExcerptIssue)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(DeIdentifierApply)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(Scrub)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(IdentityAssess)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
