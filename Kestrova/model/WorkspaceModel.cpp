@@ -1,19 +1,41 @@
 #include "WorkspaceModel.hpp"
 
-#include <QDateTime>
-
-#include <array>
 #include <chrono>
 
 #include "kv/agents/command_router.hpp"
+#include "kv/agents/workflow.hpp"
+#include "kv/agents/workflow_catalog.hpp"
+#include "kv/agents/workflow_engine.hpp"
+#include "kv/browser/private_container.hpp"
+#include "kv/browser/tracker_policy.hpp"
+#include "kv/browser/url.hpp"
+#include "kv/clinical-guards/agent_consent.hpp"
+#include "kv/clinical-guards/clinical_note_auditor.hpp"
+#include "kv/clinical-guards/deidentifier.hpp"
+#include "kv/clinical-guards/egress.hpp"
+#include "kv/clinical-guards/guarded_excerpt.hpp"
+#include "kv/clinical-guards/medication_math.hpp"
+#include "kv/clinical-guards/phi_redaction.hpp"
+#include "kv/clinical-record/mv_connector.hpp"
 #include "kv/core/config.hpp"
+#include "kv/core/decimal.hpp"
+#include "kv/core/secret_store.hpp"
+#include "kv/core/text.hpp"
 #include "kv/core/uuid.hpp"
+#include "kv/devkit/blueprint.hpp"
+#include "kv/devkit/dovu_planner.hpp"
+#include "kv/devkit/project_diff.hpp"
+#include "kv/remote/local_remote_listener.hpp"
 
 namespace kv {
 
 namespace {
 
 constexpr const char* kProjeto = "kestrova";
+// Any fixed 13 lower-case ASCII letters; the token is this plus an upper-case UUID.
+constexpr std::string_view kPrefixoToken = "kestrovaremot";
+constexpr std::string_view kContaToken = "remote-token";
+constexpr std::size_t kLimiteRascunho = 80;
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -26,7 +48,11 @@ struct Overloaded : Handlers... {
 
 }  // namespace
 
-struct WorkspaceModel::Estado {};
+struct WorkspaceModel::Estado {
+  std::optional<WorkflowRun> fluxo;
+  std::shared_ptr<MemorySecretStore> segredos;
+  std::unique_ptr<LocalRemoteListener> listener;
+};
 
 QString WorkspaceModel::valor(Modulo modulo) {
   switch (modulo) {
@@ -46,7 +72,9 @@ std::optional<WorkspaceModel::Modulo> WorkspaceModel::moduloDe(const QString& va
   return std::nullopt;
 }
 
-WorkspaceModel::WorkspaceModel(QObject* parent)
+WorkspaceModel::WorkspaceModel(QObject* parent) : WorkspaceModel(std::make_shared<MemorySecretStore>(), parent) {}
+
+WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObject* parent)
     : QObject(parent),
       modulo_(Modulo::clinico),
       peso_(QStringLiteral("10")),
@@ -74,7 +102,7 @@ WorkspaceModel::WorkspaceModel(QObject* parent)
       remoto_(QStringLiteral("Remoto desligado. A porta 8789 só abre em localhost e com aprovação.")),
       aprovarRemoto_(false),
       autorizaTrecho_(false),
-      estado_(std::make_unique<Estado>()),
+      estado_(std::make_unique<Estado>(Estado{std::nullopt, std::move(segredos), nullptr})),
       portaRemota_(KestrovaConfig::remotePort) {}
 
 WorkspaceModel::~WorkspaceModel() = default;
@@ -113,7 +141,9 @@ void WorkspaceModel::setModulo(Modulo modulo) {
 }
 
 void WorkspaceModel::setPeso(const QString& value) { atribuir(peso_, value, &WorkspaceModel::pesoChanged); }
-void WorkspaceModel::setDosePorKg(const QString& value) { atribuir(dosePorKg_, value, &WorkspaceModel::dosePorKgChanged); }
+void WorkspaceModel::setDosePorKg(const QString& value) {
+  atribuir(dosePorKg_, value, &WorkspaceModel::dosePorKgChanged);
+}
 void WorkspaceModel::setDoseMaxima(const QString& value) {
   atribuir(doseMaxima_, value, &WorkspaceModel::doseMaximaChanged);
 }
@@ -132,8 +162,7 @@ void WorkspaceModel::setAutorizaTrecho(bool value) {
 }
 
 void WorkspaceModel::registrar(const std::string& action, const std::string& subject) {
-  const double agora =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const double agora = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   auditoria_ = AuditLog::appending(std::move(auditoria_), uuid::randomLower(), agora, action, subject, kProjeto);
 }
 
@@ -188,21 +217,252 @@ void WorkspaceModel::mostrarStatusRemoto() {
            &WorkspaceModel::remotoChanged);
 }
 
-// Operations wired by the workflow, clinical, studio, browser and remote tools.
-void WorkspaceModel::abrirFluxo(const std::string&, const std::string&) {}  // privacy boundary not wired yet
-void WorkspaceModel::recusarPasso() {}                                       // workflow engine not wired yet
-void WorkspaceModel::aprovarPasso() {}                                       // workflow engine not wired yet
-void WorkspaceModel::calcularDose() {}                                       // dose arithmetic not wired yet
-void WorkspaceModel::auditarNota() {}                                        // note auditor not wired yet
-void WorkspaceModel::desidentificar() {}                                     // de-identifier not wired yet
-void WorkspaceModel::lerMV() {}                                              // MV connector not wired yet
-void WorkspaceModel::tentarEscreverMV() {}                                   // MV connector not wired yet
-void WorkspaceModel::planejarStudio() {}                                     // planner not wired yet
-QString WorkspaceModel::avaliarNavegacao() { return {}; }                    // tracker policy not wired yet
-bool WorkspaceModel::politicaPermite(const QString&) const { return false; }  // tracker policy not wired yet
-void WorkspaceModel::ligarRemoto() {}                                        // listener not wired yet
-void WorkspaceModel::puxarPedidoRemoto() {}                                  // listener not wired yet
-void WorkspaceModel::desligarRemoto() {}                                     // listener not wired yet
-bool WorkspaceModel::remotoEscutando() const { return false; }               // listener not wired yet
+const std::optional<WorkflowRun>& WorkspaceModel::fluxo() const { return estado_->fluxo; }
+
+bool WorkspaceModel::remotoEscutando() const { return estado_->listener != nullptr; }
+
+// --- Workflow -------------------------------------------------------------
+
+void WorkspaceModel::abrirFluxo(const std::string& definitionID, const std::string& texto) {
+  if (!autorizaTrecho_) {
+    atribuir(
+        transcricao_,
+        QStringLiteral("Marque o consentimento explícito antes de abrir o fluxo. O app não fabrica essa autorização."),
+        &WorkspaceModel::transcricaoChanged);
+    return;
+  }
+  const auto definicao = WorkflowCatalog::find(definitionID);
+  if (!definicao) return;
+  // The ticked box is the consent: the statement comes only from it.
+  const AgentConsent consentimento{true, std::string(AgentConsent::requiredStatement)};
+  const auto trecho =
+      ExcerptIssuer::issue(texto, consentimento, EgressDestination{destination::LocalProvider{"cursor"}}, true);
+  if (!trecho) {
+    atribuir(transcricao_,
+             QStringLiteral("O pedido não atravessou a fronteira. Envie só texto desidentificado, com consentimento."),
+             &WorkspaceModel::transcricaoChanged);
+    return;
+  }
+  estado_->fluxo = WorkflowEngine::begin(*definicao, trecho->text());
+  atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
+  atribuir(transcricao_,
+           QStringLiteral("Fluxo aberto com trecho desidentificado. Aprove o passo antes de qualquer CLI."),
+           &WorkspaceModel::transcricaoChanged);
+  registrar("fluxo.abrir", definicao->id);
+}
+
+void WorkspaceModel::aprovarPasso() {
+  const auto& fluxo = estado_->fluxo;
+  const bool aguardando = fluxo && std::holds_alternative<phase::AwaitingApproval>(fluxo->phase) &&
+                          fluxo->outputs.size() < fluxo->steps.size();
+  if (!aguardando) {
+    atribuir(transcricao_, QStringLiteral("Não há passo aguardando aprovação."), &WorkspaceModel::transcricaoChanged);
+    return;
+  }
+  WorkflowRun executando = WorkflowEngine::markRunning(*fluxo);
+  const std::size_t n = fluxo->outputs.size();
+  const WorkflowStep passo = fluxo->steps[n];
+  const std::string anterior = fluxo->outputs.empty() ? std::string() : fluxo->outputs.back();
+  const std::string prompt = WorkflowEngine::prompt(passo, fluxo->input, anterior);
+  // No agent runs: the step's output is a local draft that says so.
+  std::string saida = "Rascunho local de " + std::string(title(passo.agent)) +
+                      ", sem CLI: " + std::string(text::graphemePrefix(prompt, kLimiteRascunho));
+  estado_->fluxo = WorkflowEngine::completeStep(std::move(executando), std::move(saida));
+  atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
+  atribuir(transcricao_,
+           QStringLiteral("Passo %1 registrado em modo local. Nenhum agente externo foi chamado.").arg(n + 1),
+           &WorkspaceModel::transcricaoChanged);
+  registrar("fluxo.aprovar", passo.id);
+}
+
+void WorkspaceModel::recusarPasso() {
+  if (!estado_->fluxo) return;
+  estado_->fluxo = WorkflowEngine::deny(*estado_->fluxo);
+  atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
+  atribuir(transcricao_, QStringLiteral("Passo recusado. Nada foi executado."), &WorkspaceModel::transcricaoChanged);
+}
+
+// --- Clinical tools ------------------------------------------------------
+
+namespace {
+
+// The comma is the decimal separator whatever the locale; blanks around the
+// number are forgiven, anything else (a unit, a second separator) is not.
+std::optional<Decimal> lerDecimal(const QString& campo) {
+  const std::string texto = text::replacingAll(utf8(campo), ",", ".");
+  return Decimal::parse(text::trimWhitespaceAndNewlines(texto));
+}
+
+}  // namespace
+
+void WorkspaceModel::calcularDose() {
+  const auto peso = lerDecimal(peso_);
+  const auto dosePorKg = lerDecimal(dosePorKg_);
+  const auto doseMaxima = lerDecimal(doseMaxima_);
+  if (!peso || !dosePorKg || !doseMaxima) {
+    atribuir(resultadoDose_, QStringLiteral("Números incompletos."), &WorkspaceModel::resultadoDoseChanged);
+    return;
+  }
+  const auto resultado = PediatricMedicationMath::weightBasedDose(*peso, *dosePorKg, *doseMaxima);
+  if (!resultado) {
+    atribuir(resultadoDose_, qs(resultado.error().description()), &WorkspaceModel::resultadoDoseChanged);
+    return;
+  }
+  const std::string linha = "Calculada " + resultado->calculatedDoseMg.toString() + " mg; final " +
+                            resultado->finalDoseMg.toString() +
+                            " mg. Teto aplicado: " + (resultado->wasCappedAtMaximum ? "sim" : "não") + ".";
+  atribuir(resultadoDose_, qs(linha), &WorkspaceModel::resultadoDoseChanged);
+  registrar("dose.calcular", "cenario-sintetico");
+}
+
+void WorkspaceModel::auditarNota() {
+  const ClinicalNoteAuditReport relatorio = ClinicalNoteAuditor::audit(utf8(nota_));
+  std::string linhas;
+  for (const auto& achado : relatorio.issues) {
+    if (!linhas.empty()) linhas += '\n';
+    linhas += std::string(caseName(achado.severity)) + " · " + achado.code + ": " + achado.message;
+  }
+  atribuir(auditoriaNota_, qs(linhas), &WorkspaceModel::auditoriaNotaChanged);
+  registrar("nota.auditar", "estrutura");
+}
+
+void WorkspaceModel::desidentificar() {
+  const DeIdentificationReport relatorio = DeIdentifier::apply(utf8(textoBruto_), DeIdentificationMode::substitute);
+  const std::string nota = relatorio.auditNote();
+  atribuir(textoLimpo_, qs(PHIRedaction::scrub(relatorio.text) + "\n" + nota), &WorkspaceModel::textoLimpoChanged);
+  // The subject is what was replaced, never any of the text.
+  registrar("texto.desidentificar", nota);
+}
+
+void WorkspaceModel::lerMV() {
+  const MVConnector conector(MVChannel::mock, MVSession(std::string(MVSession::embeddedWebView), true, false));
+  const auto leitura = conector.read(MVReadRequest{"estrutura"});
+  QString mensagem;
+  if (!leitura) {
+    mensagem = QStringLiteral("Leitura recusada.");
+  } else if (!leitura->mock || leitura->wroteToMV) {
+    mensagem = QStringLiteral("Resultado recusado.");
+  } else {
+    mensagem = QStringLiteral("Leitura mock. Nada foi escrito no MV.");
+  }
+  atribuir(mvMensagem_, mensagem, &WorkspaceModel::mvMensagemChanged);
+  registrar("mv.ler", "mock");
+}
+
+void WorkspaceModel::tentarEscreverMV() {
+  // No write is attempted at all: MV stays read-only.
+  atribuir(mvMensagem_, QStringLiteral("Escrita recusada. O MV permanece somente leitura."),
+           &WorkspaceModel::mvMensagemChanged);
+  registrar("mv.escrever.recusado", "politica");
+}
+
+// --- Studio and browser --------------------------------------------------
+
+void WorkspaceModel::planejarStudio() {
+  const ProjectIntent intencao = DovuPlanner::intent(utf8(briefing_));
+  const Blueprint blueprint = BlueprintFactory::make("Esqueleto");
+  ProjectDiff::ProposedFiles proposto;
+  for (const auto& arquivo : blueprint.files) proposto.emplace(arquivo.path, arquivo.contents);
+  // Nothing is read from disk: the current state is always empty.
+  const auto entradas = ProjectDiff::compare({}, proposto);
+
+  std::string texto = "Módulos pedidos: ";
+  if (intencao.modules.empty()) {
+    texto += "nenhum";
+  } else {
+    for (std::size_t i = 0; i < intencao.modules.size(); ++i) texto += (i ? ", " : "") + intencao.modules[i];
+  }
+  texto += "\nRevisão humana: obrigatória\nBlueprint em memória: ";
+  texto += std::to_string(blueprint.files.size()) + " arquivos, manifesto ";
+  texto += std::string(text::graphemePrefix(blueprint.manifest, 12)) + "…\nDiff: ";
+  for (std::size_t i = 0; i < entradas.size(); ++i) {
+    texto += (i ? ", " : "") + std::string(rawValue(entradas[i].status)) + " " + entradas[i].path;
+  }
+  texto += "\nNada foi gravado no disco.";
+  atribuir(studio_, qs(texto), &WorkspaceModel::studioChanged);
+  registrar("studio.planejar", intencao.kind);
+}
+
+QString WorkspaceModel::avaliarNavegacao() {
+  const auto url = parseUrl(utf8(endereco_));
+  if (!url) {
+    atribuir(navegacao_, QStringLiteral("URL inválida."), &WorkspaceModel::navegacaoChanged);
+    return {};
+  }
+  const NavigationDecision decisao = TrackerPolicy::decide(*url, PrivateContainer::ephemeral());
+  if (const auto* bloqueio = std::get_if<navigation::Block>(&decisao)) {
+    atribuir(navegacao_, qs(bloqueio->reason), &WorkspaceModel::navegacaoChanged);
+    return {};
+  }
+  atribuir(navegacao_, QStringLiteral("Permitido no contêiner efêmero. Cookies não são persistidos."),
+           &WorkspaceModel::navegacaoChanged);
+  registrar("navegador.abrir", url->host && !url->host->empty() ? *url->host : std::string("sem-host"));
+  return qs(url->text);
+}
+
+bool WorkspaceModel::politicaPermite(const QString& endereco) const {
+  const auto url = parseUrl(utf8(endereco));
+  return url && std::holds_alternative<navigation::Allow>(TrackerPolicy::decide(*url, PrivateContainer::ephemeral()));
+}
+
+// --- Remote listener -----------------------------------------------------
+
+void WorkspaceModel::ligarRemoto() {
+  if (!aprovarRemoto_) {
+    atribuir(remoto_, QStringLiteral("Marque a aprovação humana antes de abrir a porta."),
+             &WorkspaceModel::remotoChanged);
+    return;
+  }
+  if (estado_->listener) {
+    atribuir(remoto_, QStringLiteral("Já escuta em 127.0.0.1. O token não é exibido."), &WorkspaceModel::remotoChanged);
+    return;
+  }
+  const QString naoAbriu = QStringLiteral("A porta não abriu. Nada ficou escutando.");
+  // The token lives only in memory: never shown, logged, put in a URL or audited.
+  const std::string token = std::string(kPrefixoToken) + uuid::randomUpper();
+  if (!estado_->segredos->set(SecretBytes(token.begin(), token.end()), kContaToken)) {
+    atribuir(remoto_, naoAbriu, &WorkspaceModel::remotoChanged);
+    return;
+  }
+  auto listener = std::make_unique<LocalRemoteListener>(token);
+  if (!listener->start(portaRemota_)) {
+    atribuir(remoto_, naoAbriu, &WorkspaceModel::remotoChanged);
+    return;
+  }
+  const quint16 porta = listener->port();
+  estado_->listener = std::move(listener);
+  atribuir(remoto_,
+           QStringLiteral("No ar em 127.0.0.1:%1. Token só na memória, fora da URL e da tela. Pedido remoto fica "
+                          "parado até você puxar e consentir.")
+               .arg(porta),
+           &WorkspaceModel::remotoChanged);
+  registrar("remoto.ligar", "localhost");
+}
+
+void WorkspaceModel::puxarPedidoRemoto() {
+  const auto pedido = estado_->listener ? estado_->listener->takePending() : std::nullopt;
+  if (!pedido) {
+    atribuir(remoto_, QStringLiteral("Nenhum pedido remoto aguardando na estação."), &WorkspaceModel::remotoChanged);
+    return;
+  }
+  setComando(qs(*pedido));
+  setModulo(Modulo::fluxo);
+  // A pulled request goes on only as a typed one would: consent must be given again.
+  setAutorizaTrecho(false);
+  atribuir(
+      remoto_,
+      QStringLiteral("Pedido copiado para o fluxo. Ele só segue se você marcar o consentimento e aprovar o passo."),
+      &WorkspaceModel::remotoChanged);
+}
+
+void WorkspaceModel::desligarRemoto() {
+  if (estado_->listener) {
+    estado_->listener->stop();
+    estado_->listener.reset();
+  }
+  (void)estado_->segredos->remove(kContaToken);  // a failure to remove changes nothing the user can act on
+  atribuir(remoto_, QStringLiteral("Remoto desligado."), &WorkspaceModel::remotoChanged);
+  registrar("remoto.desligar", "localhost");
+}
 
 }  // namespace kv

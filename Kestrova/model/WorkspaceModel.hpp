@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +15,7 @@
 namespace kv {
 
 struct WorkflowRun;
+class MemorySecretStore;
 
 class WorkspaceModel : public QObject {
   Q_OBJECT
@@ -51,6 +51,9 @@ class WorkspaceModel : public QObject {
   static std::optional<Modulo> moduloDe(const QString& valor);
 
   explicit WorkspaceModel(QObject* parent = nullptr);
+  // The store that holds the remote token; a companion client is given the
+  // token through it (tests do exactly that).
+  explicit WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObject* parent = nullptr);
   ~WorkspaceModel() override;
 
   QString modulo() const;

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "WorkspaceModel.hpp"
+#include "qt_printers.hpp"
 
 namespace kv {
 namespace {
