@@ -88,6 +88,7 @@ TEST(ExcerptIssuerTest, RefusalsInCheckOrder) {
   const Row rows[] = {
       {"", cursor, true, refusal::Empty{}},
       {" \n\t\r\n ", cursor, true, refusal::Empty{}},
+      {"\u00A0\u2003\u2028\u0085", cursor, true, refusal::Empty{}},
       // Empty is decided before the egress guard is asked.
       {"\n\n", external, false, refusal::Empty{}},
       {"leito 12", cursor, true, refusal::IdentityRemains{{"BED_REFERENCE"}}},
