@@ -1,25 +1,107 @@
-// Application entry: one window over the workspace model.
+// Application entry: one window over the workspace and interface models.
+//
+// Two switches serve the tooling, never the user:
+//   KESTROVA_MEDIR=1         prints the wall-clock time and the peak resident
+//                            memory at the first frame, then quits (bench/startup.sh).
+//   KESTROVA_CAPTURA=<png>   saves the window shortly after its first frame,
+//                            then quits (the end-to-end test).
 
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <cstdio>
+#include <ctime>
+
+#include "IconeProvider.hpp"
+#include "InterfaceModel.hpp"
 #include "WorkspaceModel.hpp"
+
+Q_IMPORT_QML_PLUGIN(KestrovaPlugin)
+
+namespace {
+
+// Peak resident set size so far, in kB, from the kernel's own accounting.
+long picoDeMemoriaKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& linha : status.readAll().split('\n')) {
+    if (linha.startsWith("VmHWM:")) return linha.mid(6).trimmed().split(' ').first().toLong();
+  }
+  return -1;
+}
+
+long long agoraNs() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+void usarInter(QGuiApplication& app) {
+  QFont fonte(QStringLiteral("Inter"));
+  fonte.setPointSizeF(12);
+  fonte.setHintingPreference(QFont::PreferNoHinting);
+  app.setFont(fonte);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kestrova"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
   QGuiApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+  QQuickStyle::setStyle(QStringLiteral("Basic"));
+  usarInter(app);
 
   kv::WorkspaceModel workspace;
+  kv::InterfaceModel interface(&workspace);
   qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Workspace", &workspace);
+  qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Interface", &interface);
 
   QQmlApplicationEngine engine;
-  QObject::connect(
-      &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-      Qt::QueuedConnection);
-  engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+  engine.addImportPath(QStringLiteral("qrc:/"));
+  engine.addImageProvider(QStringLiteral("icone"), new kv::IconeProvider);
+  engine.load(QUrl(QStringLiteral("qrc:/Kestrova/qml/Main.qml")));
+  if (engine.rootObjects().isEmpty()) return 1;
+  auto* janela = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+  if (!janela) return 1;
+
+  if (qEnvironmentVariable("KESTROVA_MEDIR") == QStringLiteral("1")) {
+    QObject::connect(
+        janela, &QQuickWindow::frameSwapped, &app,
+        [] {
+          std::printf("primeiro-quadro-ns %lld\npico-rss-kb %ld\n", agoraNs(), picoDeMemoriaKb());
+          std::fflush(stdout);
+          QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        },
+        Qt::SingleShotConnection);
+  }
+
+  const QString captura = qEnvironmentVariable("KESTROVA_CAPTURA");
+  if (!captura.isEmpty()) {
+    QObject::connect(
+        janela, &QQuickWindow::frameSwapped, &app,
+        [janela, captura] {
+          // Let icons, fonts and the section's own loaders settle first.
+          QTimer::singleShot(1500, janela, [janela, captura] {
+            const bool salvo = janela->grabWindow().save(captura);
+            QCoreApplication::exit(salvo ? 0 : 4);
+          });
+        },
+        Qt::SingleShotConnection);
+    // A window that never draws fails the run instead of hanging it.
+    QTimer::singleShot(30'000, &app, [] { QCoreApplication::exit(3); });
+  }
+
   return QGuiApplication::exec();
 }

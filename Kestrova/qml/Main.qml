@@ -1,18 +1,21 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Window
+import QtQuick.Controls.Basic
+import Kestrova
 
+// The one workspace window.
 ApplicationWindow {
-    id: window
+    id: janela
     title: "Kestrova"
     width: 1280
     height: 800
     minimumWidth: 1080
     minimumHeight: 700
     visible: true
+    color: Theme.paper
+    font.family: Theme.familia
+    font.pointSize: Theme.corpo
 
-    FluxoTool {
+    Espaco {
         anchors.fill: parent
-        anchors.margins: 24
     }
 }

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova
+import Kestrova.Models
+
+// Everything inside the window: sidebar, main area, drawer, notice, palette
+// and opening screen, all thin views over the two models.
+Item {
+    id: espaco
+    property alias areaPrincipal: principal
+
+    Shortcut {
+        sequence: "Ctrl+K"
+        context: Qt.ApplicationShortcut
+        onActivated: Interface.paleta = !Interface.paleta
+    }
+    Shortcut {
+        sequence: "Escape"
+        context: Qt.ApplicationShortcut
+        onActivated: {
+            Interface.paleta = false
+            Interface.detalhe = ""
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.paper
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        BarraLateral {
+            Layout.fillHeight: true
+            Layout.preferredWidth: Theme.larguraBarra
+        }
+
+        Item {
+            id: principal
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+
+            Loader {
+                id: secaoAtual
+                anchors.fill: parent
+                sourceComponent: {
+                    switch (Interface.secao) {
+                    case "Apps": return cApps
+                    case "Agentes": return cAgentes
+                    case "Ferramentas": return cFerramentas
+                    case "Segurança": return cSeguranca
+                    case "Console web": return cWeb
+                    default: return cHoje
+                    }
+                }
+                onLoaded: entrada.restart()
+                NumberAnimation {
+                    id: entrada
+                    target: secaoAtual.item
+                    property: "opacity"
+                    from: 0.4
+                    to: 1
+                    duration: Theme.medio
+                    easing.type: Easing.OutCubic
+                }
+            }
+
+            Gaveta {
+                anchors.fill: parent
+            }
+        }
+    }
+
+    Component { id: cHoje; SecaoHoje {} }
+    Component { id: cApps; SecaoApps {} }
+    Component { id: cAgentes; SecaoAgentes {} }
+    Component { id: cFerramentas; SecaoFerramentas {} }
+    Component { id: cSeguranca; SecaoSeguranca {} }
+    Component { id: cWeb; SecaoWeb {} }
+
+    LinhaAviso {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 18
+        z: 20
+    }
+
+    Paleta {
+        anchors.fill: parent
+        z: 30
+    }
+
+    Abertura {
+        anchors.fill: parent
+        z: 40
+        onTerminou: boasVindas.start()
+    }
+
+    Timer {
+        id: boasVindas
+        interval: 600
+        onTriggered: Interface.mostrar("👋  Bem-vindo ao Kestrova · dados de exemplo")
+    }
+}

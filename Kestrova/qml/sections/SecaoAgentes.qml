@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova
+import Kestrova.Models
+
+// Agents: who writes, who reviews, and the gate between every step.
+Pagina {
+    objectName: "secaoAgentes"
+
+    Cabecalho {
+        titulo: "Agentes"
+        linha: "Cursor escreve · Copilot revisa · você aprova"
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 18
+        Repeater {
+            model: Interface.agentes
+            delegate: Cartao {
+                required property var modelData
+                Layout.fillWidth: true
+                Layout.preferredWidth: 100
+                Layout.fillHeight: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.id + ": " + modelData.papel
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 8
+                    Rectangle {
+                        implicitWidth: 48
+                        implicitHeight: 48
+                        radius: 24
+                        color: modelData.cor
+                        Icone {
+                            anchors.centerIn: parent
+                            nome: modelData.simbolo
+                            cor: Theme.branco
+                            tamanho: 24
+                        }
+                    }
+                    Texto {
+                        Layout.fillWidth: true
+                        text: modelData.id
+                        font.pointSize: Theme.subtitulo
+                        font.weight: Font.DemiBold
+                    }
+                    Texto {
+                        Layout.fillWidth: true
+                        text: modelData.papel
+                        color: Theme.inkSuave
+                    }
+                    Item { Layout.fillHeight: true }
+                    RowLayout {
+                        spacing: 8
+                        Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 4; color: Theme.inkFraco }
+                        Texto { text: "status: indisponível"; color: Theme.inkFraco; font.pointSize: Theme.pequeno }
+                    }
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 18
+
+        Cartao {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 3
+            Layout.alignment: Qt.AlignTop
+            ColumnLayout {
+                width: parent.width
+                spacing: 16
+                RowLayout {
+                    spacing: 10
+                    Icone { nome: "hand.raised"; cor: Theme.teal; tamanho: 22 }
+                    Texto {
+                        text: "Fluxo com portão de aprovação"
+                        font.pointSize: Theme.subtitulo
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Texto {
+                    Layout.fillWidth: true
+                    text: "Cada passo para e espera você aprovar. Nenhum CLI roda sozinho."
+                    color: Theme.inkSuave
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Repeater {
+                        model: Interface.etapas
+                        delegate: RowLayout {
+                            required property var modelData
+                            required property int index
+                            spacing: 10
+                            Rectangle {
+                                implicitWidth: etapa.implicitWidth + 28
+                                implicitHeight: 64
+                                radius: Theme.raioPequeno
+                                color: Theme.tealClaro
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData.numero + ". " + modelData.titulo + ", " + modelData.agente
+                                RowLayout {
+                                    id: etapa
+                                    anchors.centerIn: parent
+                                    spacing: 10
+                                    Rectangle {
+                                        implicitWidth: 28
+                                        implicitHeight: 28
+                                        radius: 14
+                                        color: Theme.teal
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: modelData.numero
+                                            color: Theme.branco
+                                            font.family: Theme.familia
+                                            font.pointSize: Theme.pequeno
+                                            font.weight: Font.Bold
+                                        }
+                                    }
+                                    Column {
+                                        Texto { text: modelData.titulo; font.weight: Font.DemiBold }
+                                        Texto { text: modelData.agente; color: Theme.inkSuave; font.pointSize: Theme.pequeno }
+                                    }
+                                }
+                            }
+                            Icone {
+                                visible: index < Interface.etapas.length - 1
+                                nome: "arrow.right"
+                                cor: Theme.teal
+                                tamanho: 18
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: fronteira.implicitHeight + 28
+                    radius: Theme.raioPequeno
+                    color: Theme.paper
+                    RowLayout {
+                        id: fronteira
+                        anchors.fill: parent
+                        anchors.margins: 14
+                        spacing: 12
+                        Icone { nome: "eye.slash"; cor: Theme.teal; tamanho: 20; Layout.alignment: Qt.AlignTop }
+                        Texto {
+                            Layout.fillWidth: true
+                            text: "Fronteira de privacidade: só texto desidentificado, validado pelos guards e com consentimento, atravessa para os agentes."
+                        }
+                    }
+                }
+                Botao {
+                    principal: true
+                    icone: "arrow.right"
+                    text: "Abrir fluxo"
+                    onClicked: Interface.secao = "Ferramentas"
+                }
+            }
+        }
+
+        LinhaDoTempo {
+            Layout.fillWidth: true
+            Layout.preferredWidth: 2
+            Layout.alignment: Qt.AlignTop
+        }
+    }
+}

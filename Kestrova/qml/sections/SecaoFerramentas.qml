@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Kestrova
+import Kestrova.Models
+
+// Tools: a segmented choice of the five tools over the chosen tool screen.
+Pagina {
+    objectName: "secaoFerramentas"
+
+    Cabecalho {
+        titulo: "Ferramentas"
+        linha: "Telas nativas do pacote · dados sintéticos"
+    }
+
+    Rectangle {
+        implicitWidth: segmentos.implicitWidth + 8
+        implicitHeight: 48
+        radius: 14
+        color: Theme.papelFundo
+        border.color: Theme.line
+        Accessible.role: Accessible.PageTabList
+        Accessible.name: "Ferramenta"
+        Row {
+            id: segmentos
+            anchors.centerIn: parent
+            spacing: 4
+            Repeater {
+                model: Workspace.modulos
+                delegate: Button {
+                    id: segmento
+                    required property string modelData
+                    readonly property bool ativo: Workspace.modulo === modelData
+                    text: modelData
+                    Accessible.name: modelData
+                    Accessible.role: Accessible.PageTab
+                    Accessible.selected: ativo
+                    checkable: true
+                    checked: ativo
+                    hoverEnabled: true
+                    onClicked: Workspace.modulo = modelData
+                    leftPadding: 22
+                    rightPadding: 22
+                    contentItem: Text {
+                        text: segmento.text
+                        color: segmento.ativo ? Theme.tealEscuro : Theme.inkSuave
+                        font.family: Theme.familia
+                        font.pointSize: Theme.corpo
+                        font.weight: segmento.ativo ? Font.DemiBold : Font.Medium
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        implicitHeight: 40
+                        radius: 11
+                        color: segmento.ativo ? Theme.superficie : segmento.hovered ? Theme.tealClaro : Theme.transparente
+                        border.width: segmento.ativo || segmento.visualFocus ? 1 : 0
+                        border.color: segmento.visualFocus ? Theme.teal : Theme.line
+                        Behavior on color { ColorAnimation { duration: Theme.rapido } }
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        id: ferramenta
+        objectName: "ferramenta"
+        Layout.fillWidth: true
+        sourceComponent: {
+            switch (Workspace.modulo) {
+            case "Fluxo": return cFluxo
+            case "Studio": return cStudio
+            case "Navegador": return cNavegador
+            case "Remoto": return cRemoto
+            default: return cClinico
+            }
+        }
+    }
+
+    Component { id: cClinico; ClinicoTool {} }
+    Component { id: cFluxo; FluxoTool {} }
+    Component { id: cStudio; StudioTool {} }
+    Component { id: cNavegador; NavegadorTool {} }
+    Component { id: cRemoto; RemotoTool {} }
+}

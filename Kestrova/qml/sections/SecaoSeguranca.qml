@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova
+import Kestrova.Models
+
+// Security: the six fixed rules.
+Pagina {
+    objectName: "secaoSeguranca"
+
+    RowLayout {
+        spacing: 16
+        Cabecalho {
+            titulo: "Segurança"
+            linha: "Regras fixas, não configuráveis"
+        }
+        Chip {
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 8
+            texto: "todas as proteções ativas"
+            icone: "checkmark.shield"
+        }
+    }
+
+    GridLayout {
+        Layout.fillWidth: true
+        columns: 3
+        columnSpacing: 18
+        rowSpacing: 18
+        Repeater {
+            model: Interface.regras
+            delegate: Cartao {
+                required property var modelData
+                Layout.fillWidth: true
+                Layout.preferredWidth: 100
+                Layout.fillHeight: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.id + ": " + modelData.texto
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 10
+                    Rectangle {
+                        implicitWidth: 46
+                        implicitHeight: 46
+                        radius: 13
+                        color: Theme.tealClaro
+                        Icone {
+                            anchors.centerIn: parent
+                            nome: modelData.simbolo
+                            cor: Theme.teal
+                            tamanho: 24
+                        }
+                    }
+                    Texto {
+                        Layout.fillWidth: true
+                        text: modelData.id
+                        font.pointSize: Theme.destaque + 1
+                        font.weight: Font.DemiBold
+                    }
+                    Texto {
+                        Layout.fillWidth: true
+                        text: modelData.texto
+                        color: Theme.inkSuave
+                        lineHeight: 1.3
+                    }
+                    Item { Layout.fillHeight: true }
+                }
+            }
+        }
+    }
+}

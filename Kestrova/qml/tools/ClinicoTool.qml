@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova
+import Kestrova.Models
+
+// The clinical tools: weight-based dose, structural note audit,
+// de-identification and the read-only MV line.
+GridLayout {
+    objectName: "ferramentaClinico"
+    columns: 2
+    columnSpacing: 18
+    rowSpacing: 18
+
+    Grupo {
+        Layout.fillWidth: true
+        Layout.preferredWidth: 100
+        Layout.alignment: Qt.AlignTop
+        titulo: "Dose por peso — aritmética, sem escolha de fármaco"
+        icone: "number"
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Campo {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                rotulo: "Peso kg"
+                text: Workspace.peso
+                entrada.inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onEditado: (texto) => Workspace.peso = texto
+                onConfirmado: Workspace.calcularDose()
+            }
+            Campo {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                rotulo: "mg/kg"
+                text: Workspace.dosePorKg
+                entrada.inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onEditado: (texto) => Workspace.dosePorKg = texto
+                onConfirmado: Workspace.calcularDose()
+            }
+            Campo {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                rotulo: "Teto mg"
+                text: Workspace.doseMaxima
+                entrada.inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onEditado: (texto) => Workspace.doseMaxima = texto
+                onConfirmado: Workspace.calcularDose()
+            }
+        }
+        Botao {
+            principal: true
+            text: "Calcular"
+            onClicked: Workspace.calcularDose()
+        }
+        Resultado {
+            rotulo: "Resultado da dose"
+            text: Workspace.resultadoDose
+        }
+    }
+
+    Grupo {
+        Layout.fillWidth: true
+        Layout.preferredWidth: 100
+        Layout.alignment: Qt.AlignTop
+        titulo: "Nota estrutural"
+        icone: "doc.text"
+
+        Editor {
+            Layout.fillWidth: true
+            implicitHeight: 168
+            rotulo: "Nota clínica"
+            text: Workspace.nota
+            onEditado: (texto) => Workspace.nota = texto
+        }
+        Botao {
+            text: "Auditar estrutura"
+            onClicked: Workspace.auditarNota()
+        }
+        Resultado {
+            rotulo: "Achados da auditoria"
+            text: Workspace.auditoriaNota !== "" ? Workspace.auditoriaNota : "Nenhum achado."
+        }
+    }
+
+    Grupo {
+        Layout.fillWidth: true
+        Layout.preferredWidth: 100
+        Layout.alignment: Qt.AlignTop
+        titulo: "Desidentificar antes de qualquer agente"
+        icone: "eye.slash"
+
+        Editor {
+            Layout.fillWidth: true
+            implicitHeight: 120
+            rotulo: "Texto bruto"
+            text: Workspace.textoBruto
+            onEditado: (texto) => Workspace.textoBruto = texto
+        }
+        Botao {
+            text: "Desidentificar"
+            onClicked: Workspace.desidentificar()
+        }
+        Resultado {
+            visible: Workspace.textoLimpo !== ""
+            rotulo: "Texto desidentificado"
+            text: Workspace.textoLimpo
+        }
+    }
+
+    Grupo {
+        Layout.fillWidth: true
+        Layout.preferredWidth: 100
+        Layout.alignment: Qt.AlignTop
+        titulo: "MV"
+        icone: "lock"
+
+        Resultado {
+            rotulo: "MV"
+            text: Workspace.mvMensagem
+        }
+        RowLayout {
+            spacing: 12
+            Botao {
+                text: "Ler estrutura (mock)"
+                onClicked: Workspace.lerMV()
+            }
+            Botao {
+                text: "Tentar escrever"
+                icone: "lock"
+                onClicked: Workspace.tentarEscreverMV()
+            }
+        }
+    }
+}
