@@ -38,6 +38,10 @@ Attributes attributesFor(const std::string& service, std::string_view account) {
   return table;
 }
 
+// Copied from a static object: GCC 12 reports the inactive alternative's
+// bytes of a freshly built variant as uninitialized.
+const SecretStoreError emptyAccount = SecretStoreEmptyAccount{};
+
 SecretStoreError failure(GError* error) {
   const std::int32_t status = error->code;
   g_error_free(error);
@@ -47,7 +51,7 @@ SecretStoreError failure(GError* error) {
 }  // namespace
 
 std::expected<void, SecretStoreError> KeychainSecretStore::set(const SecretBytes& data, std::string_view account) {
-  if (account.empty()) return std::unexpected(SecretStoreError(SecretStoreEmptyAccount{}));
+  if (account.empty()) return std::unexpected(emptyAccount);
   const auto attributes = attributesFor(service_, account);
   const Value value(secret_value_new(data.empty() ? "" : reinterpret_cast<const gchar*>(data.data()),
                                      static_cast<gssize>(data.size()), itemContentType));
@@ -62,7 +66,7 @@ std::expected<void, SecretStoreError> KeychainSecretStore::set(const SecretBytes
 }
 
 std::expected<std::optional<SecretBytes>, SecretStoreError> KeychainSecretStore::get(std::string_view account) {
-  if (account.empty()) return std::unexpected(SecretStoreError(SecretStoreEmptyAccount{}));
+  if (account.empty()) return std::unexpected(emptyAccount);
   const auto attributes = attributesFor(service_, account);
   GError* error = nullptr;
   const Value value(secret_service_lookup_sync(nullptr, genericSchema(), attributes.get(), nullptr, &error));
@@ -76,7 +80,7 @@ std::expected<std::optional<SecretBytes>, SecretStoreError> KeychainSecretStore:
 }
 
 std::expected<void, SecretStoreError> KeychainSecretStore::remove(std::string_view account) {
-  if (account.empty()) return std::unexpected(SecretStoreError(SecretStoreEmptyAccount{}));
+  if (account.empty()) return std::unexpected(emptyAccount);
   const auto attributes = attributesFor(service_, account);
   GError* error = nullptr;
   // FALSE without an error means nothing matched, which is no failure.

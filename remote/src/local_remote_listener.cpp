@@ -1,6 +1,13 @@
 #include "kv/remote/local_remote_listener.hpp"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <asio.hpp>
+
+#include <cerrno>
 
 #include <array>
 #include <chrono>
@@ -19,11 +26,13 @@ using asio::ip::tcp;
 // A client that sends nothing, or stops half-way, is answered with what has
 // arrived after this long instead of holding its socket forever.
 constexpr auto requestDeadline = std::chrono::seconds(3);
-// After the answer, unread request bytes are drained for at most this long so
-// that closing does not reset the connection before the client read it.
+// After an answer to a request that did not arrive whole, the rest is drained
+// for at most this long so that closing does not reset the connection before
+// the client has read the answer.
 constexpr auto lingerDeadline = std::chrono::seconds(1);
 constexpr auto startupWait = std::chrono::seconds(2);
 constexpr auto acceptRetryDelay = std::chrono::milliseconds(20);
+constexpr int acceptBatch = 16;
 
 // The Content-Length of a complete head, 0 when absent or unreadable.
 std::size_t contentLength(std::string_view head) {
@@ -54,8 +63,8 @@ bool isComplete(std::string_view received) {
 
 struct LocalRemoteListener::Network {
   struct Connection : std::enable_shared_from_this<Connection> {
-    Connection(Network& network, tcp::socket socket)
-        : network(network), socket(std::move(socket)), timer(network.io) {}
+    Connection(Network& network, tcp::socket socket, std::string received)
+        : network(network), socket(std::move(socket)), timer(network.io), received(std::move(received)) {}
 
     Network& network;
     tcp::socket socket;
@@ -63,11 +72,15 @@ struct LocalRemoteListener::Network {
     std::array<char, 8192> chunk{};
     std::string received;
     std::string response;
+    // Whether the client may still be sending: the answer came on the
+    // deadline or at the size cap rather than after a complete request.
+    bool unreadInput = true;
     bool answered = false;
     bool closed = false;
 
+    // Reads the rest of a request whose first bytes (possibly none) arrived
+    // on the fast path.
     void begin() {
-      received.reserve(1024);
       timer.expires_after(requestDeadline);
       timer.async_wait([self = shared_from_this()](const asio::error_code& error) {
         if (!error) self->answer();
@@ -81,7 +94,9 @@ struct LocalRemoteListener::Network {
                              [self = shared_from_this()](const asio::error_code& error, std::size_t count) {
                                if (self->answered) return;
                                self->received.append(self->chunk.data(), count);
-                               if (error || self->received.size() >= maximumRequestBytes || isComplete(self->received)) {
+                               const bool complete = isComplete(self->received);
+                               if (error || complete || self->received.size() >= maximumRequestBytes) {
+                                 self->unreadInput = !error && !complete;
                                  self->answer();
                                } else {
                                  self->read();
@@ -97,9 +112,15 @@ struct LocalRemoteListener::Network {
       // before the drain after the answer reads again.
       asio::error_code ignored;
       socket.cancel(ignored);
-      response = remoteResponseWireText(network.owner.decide(received));
+      write(remoteResponseWireText(network.owner.decide(received)));
+    }
+
+    // Writes what the fast path could not send at once.
+    void write(std::string remaining) {
+      answered = true;
+      response = std::move(remaining);
       asio::async_write(socket, asio::buffer(response), [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-        if (error) {
+        if (error || !self->unreadInput) {
           self->close();
         } else {
           self->linger();
@@ -143,21 +164,68 @@ struct LocalRemoteListener::Network {
       : owner(owner), acceptor(io), retryTimer(io), work(asio::make_work_guard(io)) {}
 
   void accept() {
-    acceptor.async_accept([this](const asio::error_code& error, tcp::socket socket) {
-      if (!acceptor.is_open()) return;
-      if (error) {
-        // Out of descriptors and the like: try again shortly instead of spinning.
-        retryTimer.expires_after(acceptRetryDelay);
-        retryTimer.async_wait([this](const asio::error_code& waitError) {
-          if (!waitError && acceptor.is_open()) accept();
-        });
+    acceptor.async_wait(tcp::acceptor::wait_read, [this](const asio::error_code& error) {
+      if (error || !acceptor.is_open()) return;
+      acceptReady();
+    });
+  }
+
+  // Takes the connections that are waiting, a bounded batch per wake-up.
+  void acceptReady() {
+    for (int taken = 0; taken < acceptBatch; ++taken) {
+      const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd >= 0) {
+        serve(fd);
+        continue;
+      }
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      // Out of descriptors and the like: try again shortly instead of spinning.
+      retryTimer.expires_after(acceptRetryDelay);
+      retryTimer.async_wait([this](const asio::error_code& waitError) {
+        if (!waitError && acceptor.is_open()) accept();
+      });
+      return;
+    }
+    accept();
+  }
+
+  // Fast path: a request that has already arrived whole is read, decided,
+  // answered and closed right here, without registering the socket with the
+  // reactor. Anything else continues as an asynchronous connection.
+  void serve(int fd) {
+    std::string received;
+    const ssize_t count = ::recv(fd, fastChunk.data(), fastChunk.size(), 0);
+    const bool wouldBlock = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    if (count > 0) received.assign(fastChunk.data(), static_cast<std::size_t>(count));
+    if (!wouldBlock && (count <= 0 || isComplete(received))) {
+      // Complete, or closed by the peer (or failed) after what arrived.
+      const std::string wire = remoteResponseWireText(owner.decide(received));
+      const ssize_t sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
+      if (sent < 0 || static_cast<std::size_t>(sent) == wire.size()) {
+        ::close(fd);
         return;
       }
-      auto connection = std::make_shared<Connection>(*this, std::move(socket));
-      connections.insert(connection);
-      connection->begin();
-      accept();
-    });
+      if (auto connection = adopt(fd, std::move(received))) {
+        connection->unreadInput = false;
+        connection->write(wire.substr(static_cast<std::size_t>(sent)));
+      }
+      return;
+    }
+    if (auto connection = adopt(fd, std::move(received))) connection->begin();
+  }
+
+  std::shared_ptr<Connection> adopt(int fd, std::string received) {
+    tcp::socket socket(io);
+    asio::error_code error;
+    socket.assign(tcp::v4(), fd, error);
+    if (error) {
+      ::close(fd);
+      return nullptr;
+    }
+    auto connection = std::make_shared<Connection>(*this, std::move(socket), std::move(received));
+    connections.insert(connection);
+    return connection;
   }
 
   // Runs on the network thread.
@@ -175,6 +243,7 @@ struct LocalRemoteListener::Network {
   tcp::acceptor acceptor;
   asio::steady_timer retryTimer;
   asio::executor_work_guard<asio::io_context::executor_type> work;
+  std::array<char, 8192> fastChunk{};
   // Touched only on the network thread.
   std::set<std::shared_ptr<Connection>> connections;
   std::thread thread;
@@ -195,6 +264,14 @@ std::expected<void, AgentDispatchError> LocalRemoteListener::start(std::uint16_t
   if (!error) network->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   if (!error) network->acceptor.bind(endpoint, error);
   if (!error) network->acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (!error) {
+    // Hand a connection over only once its first bytes (or its close) have
+    // arrived, so the request can usually be answered at once; a silent
+    // client is still handed over after about a second and then answered on
+    // the request deadline.
+    const int deferSeconds = 1;
+    ::setsockopt(network->acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
+  }
   if (error) return notReady();
   const std::uint16_t boundPort = network->acceptor.local_endpoint(error).port();
   if (error || boundPort == 0) return notReady();
