@@ -19,10 +19,14 @@ struct Rule {
 
 // In application order: a record label followed by a CPF-shaped number is taken
 // by the record rule, and the name rule never sees a token.
+// The separator run after a record label is matched possessively ("*+"): its
+// characters that could also start the number are non-digits, so giving them
+// back can never make a match appear or move, but without it a label followed
+// by thousands of "-" or "." costs quadratic time (about a second at 16,000).
 const std::array<Rule, 4>& rules() {
   static const std::array<Rule, 4> table{{
       {Regex::compile(
-           R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)"),
+           R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*+[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)"),
        "prontuario", "[PRONTUARIO]"},
       {Regex::compile(R"(\b\d{3}\.?\d{3}\.?\d{3}-?\d{2}\b)"), "cpf", "[CPF]"},
       {Regex::compile(R"(\b(?:\d{2}/\d{2}/\d{4}|\d{4}-\d{2}-\d{2}|\d{2}-\d{2}-\d{4}|\d{2}\.\d{2}\.\d{4})\b)"), "data",

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "kv/clinical-guards/deidentifier.hpp"
+#include "kv/core/regex.hpp"
 
 namespace kv {
 namespace {
@@ -105,6 +108,34 @@ TEST(DeIdentifierTest, AVeryLongLineIsRewrittenWhole) {
 TEST(DeIdentificationReportTest, AuditNoteCountsAMissingKeyAsZero) {
   const DeIdentificationReport report{"x", {{"data", 2}, {"cpf", 1}}};
   EXPECT_EQ(report.auditNote(), "cpf=1 nome=0 data=2 prontuario=0");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The record rule matches its separator run possessively to stay linear on
+// crafted input; on every text it must find exactly what the backtracking
+// form finds.
+TEST(DeIdentifierRecordRule, PossessiveSeparatorsFindTheSameMatches) {
+  static const Regex backtracking =
+      Regex::fixed(R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)");
+  static const Regex possessive =
+      Regex::fixed(R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*+[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)");
+  const std::vector<std::string> pieces = {"registro", "MRN", "prontuário", " ", "-", ".", "n", "N", "º", ":",
+                                           "#",        "/",   "1",          "a", "x", "\n", "°", "Registro"};
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 14);
+    for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+    const auto expected = backtracking.findAll(text);
+    const auto actual = possessive.findAll(text);
+    ASSERT_EQ(actual.size(), expected.size()) << text;
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(actual[i].whole, expected[i].whole) << text;
+  }
 }
 
 }  // namespace
