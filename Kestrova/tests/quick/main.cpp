@@ -38,6 +38,8 @@ class ServidorLocal : public QObject {
     while (QTcpSocket* conexao = servidor_.nextPendingConnection()) {
       connect(conexao, &QTcpSocket::readyRead, conexao, [this, conexao] {
         const QByteArray pedido = conexao->readAll();
+        // "/lento" never answers: the view's own time-out has to stop it.
+        if (pedido.startsWith("GET /lento")) return;
         if (pedido.startsWith("GET / ")) ++paginas_;
         const QByteArray corpo = pedido.startsWith("GET / ")
                                      ? QByteArray("<html><body><h1 id='ola'>Página local de teste</h1></body></html>")
