@@ -54,6 +54,8 @@ void usarInter(QGuiApplication& app) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const bool medir = qEnvironmentVariable("KESTROVA_MEDIR") == QStringLiteral("1");
+  if (medir) std::printf("main-ns %lld\n", agoraNs());
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
   QGuiApplication app(argc, argv);
@@ -73,10 +75,11 @@ int main(int argc, char* argv[]) {
   engine.addImageProvider(QStringLiteral("icone"), new kv::IconeProvider);
   engine.load(QUrl(QStringLiteral("qrc:/Kestrova/qml/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
+  if (medir) std::printf("qml-carregado-ns %lld\n", agoraNs());
   auto* janela = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   if (!janela) return 1;
 
-  if (qEnvironmentVariable("KESTROVA_MEDIR") == QStringLiteral("1")) {
+  if (medir) {
     QObject::connect(
         janela, &QQuickWindow::frameSwapped, &app,
         [] {

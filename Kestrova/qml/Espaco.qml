@@ -46,14 +46,16 @@ Item {
             Loader {
                 id: secaoAtual
                 anchors.fill: parent
-                sourceComponent: {
+                // By address, so that only the section shown is ever compiled
+                // and the web engine's types load only with a web view.
+                source: {
                     switch (Interface.secao) {
-                    case "Apps": return cApps
-                    case "Agentes": return cAgentes
-                    case "Ferramentas": return cFerramentas
-                    case "Segurança": return cSeguranca
-                    case "Console web": return cWeb
-                    default: return cHoje
+                    case "Apps": return "sections/SecaoApps.qml"
+                    case "Agentes": return "sections/SecaoAgentes.qml"
+                    case "Ferramentas": return "sections/SecaoFerramentas.qml"
+                    case "Segurança": return "sections/SecaoSeguranca.qml"
+                    case "Console web": return "sections/SecaoWeb.qml"
+                    default: return "sections/SecaoHoje.qml"
                     }
                 }
                 onLoaded: entrada.restart()
@@ -73,13 +75,6 @@ Item {
             }
         }
     }
-
-    Component { id: cHoje; SecaoHoje {} }
-    Component { id: cApps; SecaoApps {} }
-    Component { id: cAgentes; SecaoAgentes {} }
-    Component { id: cFerramentas; SecaoFerramentas {} }
-    Component { id: cSeguranca; SecaoSeguranca {} }
-    Component { id: cWeb; SecaoWeb {} }
 
     LinhaAviso {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -1,36 +1,30 @@
 import QtQuick
-import QtQuick.Shapes
 import Kestrova
 
 // A rounded box filled with a two-colour gradient from the top-leading to
-// the bottom-trailing corner.
-Shape {
+// the bottom-trailing corner. Half a horizontal plus half a vertical ramp of
+// the same two colours is exactly the diagonal ramp, and plain rounded
+// rectangles keep their edges antialiased without any offscreen layer.
+Rectangle {
     id: caixa
     property color inicio
     property color fim
     property real raio: 14
 
-    layer.enabled: true
-    layer.samples: 4
-    layer.smooth: true
+    radius: raio
+    gradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: caixa.inicio }
+        GradientStop { position: 1; color: caixa.fim }
+    }
 
-    ShapePath {
-        strokeWidth: -1
-        strokeColor: Theme.transparente
-        fillGradient: LinearGradient {
-            x1: 0; y1: 0
-            x2: caixa.width; y2: caixa.height
+    Rectangle {
+        anchors.fill: parent
+        radius: caixa.raio
+        opacity: 0.5
+        gradient: Gradient {
             GradientStop { position: 0; color: caixa.inicio }
             GradientStop { position: 1; color: caixa.fim }
         }
-        startX: caixa.raio; startY: 0
-        PathLine { x: caixa.width - caixa.raio; y: 0 }
-        PathArc { x: caixa.width; y: caixa.raio; radiusX: caixa.raio; radiusY: caixa.raio }
-        PathLine { x: caixa.width; y: caixa.height - caixa.raio }
-        PathArc { x: caixa.width - caixa.raio; y: caixa.height; radiusX: caixa.raio; radiusY: caixa.raio }
-        PathLine { x: caixa.raio; y: caixa.height }
-        PathArc { x: 0; y: caixa.height - caixa.raio; radiusX: caixa.raio; radiusY: caixa.raio }
-        PathLine { x: 0; y: caixa.raio }
-        PathArc { x: caixa.raio; y: 0; radiusX: caixa.raio; radiusY: caixa.raio }
     }
 }

@@ -67,20 +67,14 @@ Pagina {
         id: ferramenta
         objectName: "ferramenta"
         Layout.fillWidth: true
-        sourceComponent: {
+        source: {
             switch (Workspace.modulo) {
-            case "Fluxo": return cFluxo
-            case "Studio": return cStudio
-            case "Navegador": return cNavegador
-            case "Remoto": return cRemoto
-            default: return cClinico
+            case "Fluxo": return "../tools/FluxoTool.qml"
+            case "Studio": return "../tools/StudioTool.qml"
+            case "Navegador": return "../tools/NavegadorTool.qml"
+            case "Remoto": return "../tools/RemotoTool.qml"
+            default: return "../tools/ClinicoTool.qml"
             }
         }
     }
-
-    Component { id: cClinico; ClinicoTool {} }
-    Component { id: cFluxo; FluxoTool {} }
-    Component { id: cStudio; StudioTool {} }
-    Component { id: cNavegador; NavegadorTool {} }
-    Component { id: cRemoto; RemotoTool {} }
 }
