@@ -22,6 +22,8 @@ packages=(
   gnome-keyring dbus xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev
   # benchmarks and load
   wrk nginx-light curl
+  # libFuzzer target of the remote: clang 16 runs libstdc++ 12's std::expected
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()
