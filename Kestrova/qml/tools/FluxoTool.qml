@@ -17,6 +17,7 @@ Grupo {
             id: comando
             Layout.fillWidth: true
             rotulo: "Comando"
+            entrada.objectName: "campoComando"
             text: Workspace.comando
             onEditado: (texto) => Workspace.comando = texto
             onConfirmado: Workspace.enviarComando()

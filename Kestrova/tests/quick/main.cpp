@@ -92,10 +92,13 @@ class Apoio : public QObject {
   Q_OBJECT
   Q_PROPERTY(int porta READ porta CONSTANT)
   Q_PROPERTY(QString dados READ dados CONSTANT)
+  // Where to save screenshots of the tools; empty saves none.
+  Q_PROPERTY(QString capturas READ capturas CONSTANT)
  public:
   explicit Apoio(QQmlEngine* motor) : motor_(motor) {}
   int porta() const { return servidor()->porta(); }
   QString dados() const { return QUrl::fromLocalFile(QStringLiteral(KV_TEST_DATA_DIR)).toString(); }
+  QString capturas() const { return qEnvironmentVariable("KESTROVA_CAPTURAS"); }
   Q_INVOKABLE int paginasServidas() const { return servidor()->paginas(); }
   // The clock of the greeting, fixed at today's date and this time.
   Q_INVOKABLE void fixarRelogio(int hora, int minuto) {

@@ -197,6 +197,36 @@ Item {
             compare(Interface.aviso, "✨  Passômetro de demonstração com dados sintéticos")
         }
 
+        function test_cadaFerramentaAbrePelaEscolha() {
+            Interface.secao = "Ferramentas"
+            var nomes = { "Clínico": "ferramentaClinico", "Fluxo": "ferramentaFluxo", "Studio": "ferramentaStudio",
+                          "Navegador": "ferramentaNavegador", "Remoto": "ferramentaRemoto" }
+            tryVerify(function() { return achar(espaco, "secaoFerramentas") !== null })
+            for (var i = 0; i < Workspace.modulos.length; ++i) {
+                var valor = Workspace.modulos[i]
+                mouseClick(acharTexto(achar(espaco, "secaoFerramentas"), valor))
+                compare(Workspace.modulo, valor)
+                tryVerify(function() { return achar(espaco, nomes[valor]) !== null }, 3000, valor)
+                if (Apoio.capturas !== "") {
+                    wait(400)
+                    var imagem = grabImage(espaco)
+                    imagem.save(Apoio.capturas + "/" + nomes[valor] + ".png")
+                }
+            }
+        }
+
+        function test_returnNoComandoEnvia() {
+            Workspace.modulo = "Fluxo"
+            Interface.secao = "Ferramentas"
+            tryVerify(function() { return achar(espaco, "ferramentaFluxo") !== null })
+            Workspace.comando = "/ajuda"
+            var campo = achar(espaco, "campoComando")
+            compare(campo.text, "/ajuda")
+            campo.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(Workspace.transcricao, "Comandos: /fluxo planejar, /cursor plano, /copilot, /dovu, /aprovar, /recusar, /navegador, /remoto. /vps está desligado.")
+        }
+
         function test_cadaSecaoAbre() {
             var nomes = { "Hoje": "secaoHoje", "Apps": "secaoApps", "Agentes": "secaoAgentes",
                           "Ferramentas": "secaoFerramentas", "Segurança": "secaoSeguranca", "Console web": "secaoWeb" }
