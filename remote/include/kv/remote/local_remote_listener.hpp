@@ -19,6 +19,8 @@
 
 namespace kv {
 
+// start, stop and the destructor are meant for one owning thread (the UI
+// thread); port and takePending may be called from any thread.
 class LocalRemoteListener {
  public:
   static constexpr std::string_view notReadyMessage = "O listener local não ficou pronto.";
