@@ -158,9 +158,24 @@ std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
   auto environmentTexts = childEnvironment(invocation.extraEnvironment);
   auto envp = pointers(environmentTexts);
 
+  // The child starts with no blocked signals and default handlers, whatever
+  // the calling thread has set up: a blocked or ignored SIGTERM would make the
+  // time-out wait forever.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t noSignals;
+  sigset_t allSignals;
+  sigemptyset(&noSignals);
+  sigfillset(&allSignals);
+  posix_spawnattr_setsigmask(&attributes, &noSignals);
+  posix_spawnattr_setsigdefault(&attributes, &allSignals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = 0;
   // posix_spawn, not posix_spawnp: the executable is a path, never looked up.
-  const int spawnError = ::posix_spawn(&pid, invocation.executable.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawnError =
+      ::posix_spawn(&pid, invocation.executable.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(outputPipe[1]);
   ::close(errorPipe[1]);

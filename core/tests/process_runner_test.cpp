@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +56,22 @@ TEST(ProcessRunner, TerminatesAChildThatOutlivesTheTimeout) {
   EXPECT_EQ(result.exitCode, 15) << "SIGTERM reported as the signal number";
   EXPECT_EQ(result.standardOutput, "antes");
   EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST(ProcessRunner, TheTimeOutWorksWhenTheCallerBlocksOrIgnoresSigterm) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  sigaction(SIGTERM, &ignore, &before);
+  const auto result = runOk(shell("exec sleep 30"), 0.2);
+  sigaction(SIGTERM, &before, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  EXPECT_EQ(result.exitCode, 15);
 }
 
 TEST(ProcessRunner, AbandonsAReaderThatOutlivesTheGrace) {
