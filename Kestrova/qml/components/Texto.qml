@@ -8,5 +8,5 @@ Text {
     font.pointSize: Theme.corpo
     wrapMode: Text.Wrap
     textFormat: Text.PlainText
-    lineHeight: 1.15
+    lineHeight: 1.0
 }

@@ -80,6 +80,18 @@ Item {
             compare(avaliar(vista, "document.getElementById('n-ag').hasAttribute('data-n')"), false)
         }
 
+        function test_nadaDaPaginaSobreviveAVista() {
+            var pagina = Apoio.dados + "/console_so_testes.html"
+            var primeira = createTemporaryObject(cConsole, raiz, { pagina: pagina })
+            carregada(primeira)
+            compare(avaliar(primeira, "localStorage.setItem('marca', 'x'); sessionStorage.setItem('marca', 'y'); localStorage.getItem('marca')"), "x")
+            primeira.destroy()
+            wait(100)
+            var segunda = createTemporaryObject(cConsole, raiz, { pagina: pagina })
+            carregada(segunda)
+            compare(avaliar(segunda, "String(localStorage.getItem('marca')) + '/' + String(sessionStorage.getItem('marca'))"), "null/null")
+        }
+
         function test_abrirDuasVezesCarregaUmaVez() {
             var ferramenta = createTemporaryObject(cNavegador, raiz)
             var web = ferramenta.web
