@@ -139,7 +139,7 @@ Pagina {
                     delegate: Rectangle {
                         required property var modelData
                         Layout.fillWidth: true
-                        implicitHeight: 64
+                        implicitHeight: 70
                         radius: Theme.raioPequeno
                         color: Theme.paper
                         RowLayout {
@@ -161,16 +161,29 @@ Pagina {
                                     font.weight: Font.Bold
                                 }
                             }
-                            Texto {
+                            ColumnLayout {
                                 Layout.fillWidth: true
-                                text: modelData.paciente
-                                font.pointSize: Theme.destaque
-                                font.weight: Font.Medium
-                            }
-                            Chip {
-                                texto: modelData.pendencia
-                                tom: modelData.pendencia === "Sem pendências" ? "neutro"
-                                   : modelData.pendencia === "Passômetro pronto" ? "teal" : "warn"
+                                spacing: 3
+                                Texto {
+                                    Layout.fillWidth: true
+                                    text: modelData.paciente
+                                    font.pointSize: Theme.destaque
+                                    font.weight: Font.DemiBold
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 7
+                                    readonly property color tom: modelData.pendencia === "Sem pendências" ? Theme.inkFraco
+                                                               : modelData.pendencia === "Passômetro pronto" ? Theme.teal : Theme.warn
+                                    Rectangle { implicitWidth: 7; implicitHeight: 7; radius: 4; color: parent.tom }
+                                    Texto {
+                                        Layout.fillWidth: true
+                                        text: modelData.pendencia
+                                        color: parent.tom
+                                        font.pointSize: Theme.pequeno
+                                        font.weight: Font.Medium
+                                    }
+                                }
                             }
                         }
                     }
