@@ -79,8 +79,10 @@ GridLayout {
             onClicked: Workspace.auditarNota()
         }
         Resultado {
+            visible: Workspace.auditoriaNota !== ""
+            alerta: true
             rotulo: "Achados da auditoria"
-            text: Workspace.auditoriaNota !== "" ? Workspace.auditoriaNota : "Nenhum achado."
+            text: Workspace.auditoriaNota
         }
     }
 

@@ -227,6 +227,18 @@ Item {
             compare(Workspace.transcricao, "Comandos: /fluxo planejar, /cursor plano, /copilot, /dovu, /aprovar, /recusar, /navegador, /remoto. /vps está desligado.")
         }
 
+        function test_botoesDoClinicoChamamOModelo() {
+            Workspace.modulo = "Clínico"
+            Interface.secao = "Ferramentas"
+            tryVerify(function() { return achar(espaco, "ferramentaClinico") !== null })
+            var clinico = achar(espaco, "ferramentaClinico")
+            mouseClick(acharTexto(clinico, "Calcular"))
+            compare(Workspace.resultadoDose, "Calculada 150 mg; final 100 mg. Teto aplicado: sim.")
+            // Below the fold at this window size: pressed without the pointer.
+            acharTexto(clinico, "Tentar escrever").clicked()
+            compare(Workspace.mvMensagem, "Escrita recusada. O MV permanece somente leitura.")
+        }
+
         function test_cadaSecaoAbre() {
             var nomes = { "Hoje": "secaoHoje", "Apps": "secaoApps", "Agentes": "secaoAgentes",
                           "Ferramentas": "secaoFerramentas", "Segurança": "secaoSeguranca", "Console web": "secaoWeb" }
