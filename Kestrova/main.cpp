@@ -3,8 +3,8 @@
 // Two switches serve the tooling, never the user:
 //   KESTROVA_MEDIR=1         prints the wall-clock time and the peak resident
 //                            memory at the first frame, then quits (bench/startup.sh).
-//   KESTROVA_CAPTURA=<png>   saves the window shortly after its first frame,
-//                            then quits (the end-to-end test).
+//   KESTROVA_CAPTURA=<png>   saves the window 1.5 s after its first frame (or
+//                            KESTROVA_CAPTURA_MS later), then quits (the end-to-end test).
 
 #include <QFile>
 #include <QFont>
@@ -92,11 +92,13 @@ int main(int argc, char* argv[]) {
 
   const QString captura = qEnvironmentVariable("KESTROVA_CAPTURA");
   if (!captura.isEmpty()) {
+    bool numero = false;
+    const int atraso = qEnvironmentVariableIntValue("KESTROVA_CAPTURA_MS", &numero);
     QObject::connect(
         janela, &QQuickWindow::frameSwapped, &app,
-        [janela, captura] {
+        [janela, captura, espera = numero && atraso >= 0 ? atraso : 1500] {
           // Let icons, fonts and the section's own loaders settle first.
-          QTimer::singleShot(1500, janela, [janela, captura] {
+          QTimer::singleShot(espera, janela, [janela, captura] {
             const bool salvo = janela->grabWindow().save(captura);
             QCoreApplication::exit(salvo ? 0 : 4);
           });

@@ -46,3 +46,5 @@ done
 capturar paleta KESTROVA_SEM_SPLASH=1 KESTROVA_PALETA=1
 capturar gaveta-agentes KESTROVA_SECAO=apps KESTROVA_SEM_SPLASH=1 KESTROVA_MODULO=bot
 capturar abertura KESTROVA_SECAO=hoje
+# 2.0 s of opening screen, its 0.8 s fade and the welcome notice 0.6 s later.
+capturar boas-vindas KESTROVA_SECAO=hoje KESTROVA_CAPTURA_MS=3300
