@@ -147,7 +147,16 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
 
 std::string Decimal::toString() const {
   if (nan_) return "NaN";
-  std::string digits = DecimalAccess::coefficient(*this).str();
+  // The coefficient is below 10^38, so it fits in 128 bits; printing it by hand
+  // also keeps GCC 12's false -Wrestrict on Boost's str() out of the build.
+  __extension__ using Unsigned128 = unsigned __int128;
+  Unsigned128 remaining = (static_cast<Unsigned128>(high_) << 64) | low_;
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(remaining % 10)));
+    remaining /= 10;
+  } while (remaining != 0);
+  std::reverse(digits.begin(), digits.end());
   if (exponent_ >= 0) {
     if (!isZero()) digits.append(static_cast<std::size_t>(exponent_), '0');
   } else {
