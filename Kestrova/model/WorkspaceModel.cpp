@@ -19,6 +19,7 @@
 #include "kv/clinical-record/mv_connector.hpp"
 #include "kv/core/config.hpp"
 #include "kv/core/decimal.hpp"
+#include "kv/core/overloaded.hpp"
 #include "kv/core/secret_store.hpp"
 #include "kv/core/text.hpp"
 #include "kv/core/uuid.hpp"
@@ -40,11 +41,6 @@ constexpr std::size_t kLimiteRascunho = 80;
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string utf8(const QString& text) { return text.toStdString(); }
-
-template <class... Handlers>
-struct Overloaded : Handlers... {
-  using Handlers::operator()...;
-};
 
 }  // namespace
 

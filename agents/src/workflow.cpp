@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "kv/core/overloaded.hpp"
+
 namespace kv {
 
 namespace {
 
 // The labels number steps from 1; widen first so no index can overflow.
 std::string stepNumber(int index) { return std::to_string(static_cast<long long>(index) + 1); }
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
 
 }  // namespace
 

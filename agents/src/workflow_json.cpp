@@ -3,6 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "kv/core/overloaded.hpp"
+
 namespace kv {
 
 using json::Decoded;
@@ -10,11 +12,6 @@ using json::DecodeError;
 using json::Json;
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
 
 Json caseObject(std::string_view name, Json payload) {
   Json object = Json::object();
@@ -76,8 +73,12 @@ Json toJson(const WorkflowDefinition& definition) {
 
 Json toJson(const WorkflowPhase& phase) {
   return std::visit(Overloaded{
-                        [](const phase::AwaitingApproval& p) { return caseObject("awaitingApproval", {{"_0", p.index}}); },
-                        [](const phase::Running& p) { return caseObject("running", {{"_0", p.index}}); },
+                        [](const phase::AwaitingApproval& p) {
+                          return caseObject("awaitingApproval", {{"_0", p.index}});
+                        },
+                        [](const phase::Running& p) {
+                          return caseObject("running", {{"_0", p.index}});
+                        },
                         [](const phase::AwaitingReply& p) {
                           Json payload = Json::object();
                           payload["index"] = p.index;
@@ -85,7 +86,9 @@ Json toJson(const WorkflowPhase& phase) {
                           payload["agentID"] = p.agentID;
                           return caseObject("awaitingReply", std::move(payload));
                         },
-                        [](const phase::Failed& p) { return caseObject("failed", {{"_0", p.message}}); },
+                        [](const phase::Failed& p) {
+                          return caseObject("failed", {{"_0", p.message}});
+                        },
                         [](const phase::Completed&) { return caseObject("completed", Json::object()); },
                         [](const phase::Denied&) { return caseObject("denied", Json::object()); },
                     },
@@ -179,7 +182,7 @@ Decoded<WorkflowRun> workflowRunFromJson(const Json& value) {
   if (!phaseObject) return std::unexpected(phaseObject.error());
   auto phase = workflowPhaseFromJson(**phaseObject);
   if (!phase) return std::unexpected(phase.error());
-  return WorkflowRun{std::move(*definitionID), std::move(*title), std::move(*input),
+  return WorkflowRun{std::move(*definitionID), std::move(*title),   std::move(*input),
                      std::move(*steps),        std::move(*outputs), std::move(*phase)};
 }
 

@@ -1,15 +1,10 @@
 #include "kv/clinical-guards/egress.hpp"
 
+#include "kv/core/overloaded.hpp"
+
 namespace kv {
 
-namespace {
-
-template <class... Visitors>
-struct Overloaded : Visitors... {
-  using Visitors::operator()...;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 std::string label(const EgressDestination& destination) {
   return std::visit(Overloaded{
@@ -32,14 +27,10 @@ bool isExternal(const EgressDestination& destination) {
 
 std::string_view reason(EgressVerdict verdict) {
   switch (verdict) {
-    case EgressVerdict::allow:
-      return "permitido";
-    case EgressVerdict::denyRecordNeverLeaves:
-      return "prontuário não atravessa fronteira";
-    case EgressVerdict::denyRequiresPresence:
-      return "envio externo exige presença na estação";
-    case EgressVerdict::denyRequiresConsent:
-      return "provedor sem consentimento registrado";
+    case EgressVerdict::allow: return "permitido";
+    case EgressVerdict::denyRecordNeverLeaves: return "prontuário não atravessa fronteira";
+    case EgressVerdict::denyRequiresPresence: return "envio externo exige presença na estação";
+    case EgressVerdict::denyRequiresConsent: return "provedor sem consentimento registrado";
   }
   return {};
 }

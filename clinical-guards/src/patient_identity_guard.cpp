@@ -15,26 +15,25 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr std::array titles = {
-    "paciente"sv, "pacientes"sv, "pcte"sv,    "pct"sv,      "pac"sv,          "sr"sv,       "sra"sv,
-    "srta"sv,     "senhor"sv,    "senhora"sv, "dona"sv,     "seu"sv,          "menor"sv,    "menino"sv,
-    "menina"sv,   "crianca"sv,   "bebe"sv,    "lactente"sv, "gestante"sv,     "puerpera"sv, "idoso"sv,
-    "idosa"sv,    "acompanhante"sv, "mae"sv,  "pai"sv,
+    "paciente"sv, "pacientes"sv,    "pcte"sv,    "pct"sv,      "pac"sv,      "sr"sv,       "sra"sv,
+    "srta"sv,     "senhor"sv,       "senhora"sv, "dona"sv,     "seu"sv,      "menor"sv,    "menino"sv,
+    "menina"sv,   "crianca"sv,      "bebe"sv,    "lactente"sv, "gestante"sv, "puerpera"sv, "idoso"sv,
+    "idosa"sv,    "acompanhante"sv, "mae"sv,     "pai"sv,
 };
 constexpr std::array twoWordTitles = {
-    "rn de"sv,           "rn da"sv, "filho de"sv, "filha de"sv, "recem-nascido de"sv, "recem-nascida de"sv,
-    "recem nascido"sv,   "nome e"sv,
+    "rn de"sv,         "rn da"sv,  "filho de"sv, "filha de"sv, "recem-nascido de"sv, "recem-nascida de"sv,
+    "recem nascido"sv, "nome e"sv,
 };
 // The titles that may be written with a final period.
 constexpr std::array abbreviations = {"sr"sv, "sra"sv, "srta"sv, "pac"sv, "pct"sv, "pcte"sv};
 constexpr std::array connectors = {"da"sv, "de"sv, "do"sv, "dos"sv, "das"sv, "e"sv};
 // Capitalised words that are not names: eponyms, scores, places, team and test words.
 constexpr std::array nonNames = {
-    "crohn"sv,    "parkinson"sv, "alzheimer"sv, "down"sv,    "cushing"sv, "addison"sv,     "graves"sv,
-    "hashimoto"sv, "kawasaki"sv, "guillain"sv,  "barre"sv,   "wilson"sv,  "hodgkin"sv,     "raynaud"sv,
-    "marfan"sv,   "turner"sv,    "glasgow"sv,   "apgar"sv,   "chagas"sv,  "fallot"sv,      "osler"sv,
-    "gram"sv,     "doppler"sv,   "holter"sv,    "sofa"sv,    "curb"sv,    "hospital"sv,    "clinica"sv,
-    "uti"sv,      "hoje"sv,      "ontem"sv,     "dr"sv,      "dra"sv,     "equipe"sv,      "plantonista"sv,
-    "sintetico"sv, "sintetica"sv, "alfa"sv,     "beta"sv,
+    "crohn"sv,    "parkinson"sv, "alzheimer"sv,   "down"sv,      "cushing"sv,   "addison"sv, "graves"sv,  "hashimoto"sv,
+    "kawasaki"sv, "guillain"sv,  "barre"sv,       "wilson"sv,    "hodgkin"sv,   "raynaud"sv, "marfan"sv,  "turner"sv,
+    "glasgow"sv,  "apgar"sv,     "chagas"sv,      "fallot"sv,    "osler"sv,     "gram"sv,    "doppler"sv, "holter"sv,
+    "sofa"sv,     "curb"sv,      "hospital"sv,    "clinica"sv,   "uti"sv,       "hoje"sv,    "ontem"sv,   "dr"sv,
+    "dra"sv,      "equipe"sv,    "plantonista"sv, "sintetico"sv, "sintetica"sv, "alfa"sv,    "beta"sv,
 };
 
 template <std::size_t N>
@@ -107,21 +106,6 @@ std::string_view withoutFinalPeriod(std::string_view word) {
   return word;
 }
 
-bool isAscii(std::string_view word) {
-  return std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Portuguese case and diacritic fold. ASCII words fold to their ASCII lower
-// case, so only words with other characters need ICU.
-std::string folded(std::string_view word) {
-  if (!isAscii(word)) return text::foldedPortuguese(word);
-  std::string out(word);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Length of the UTF-8 sequence that starts with this lead byte (valid text only).
 std::size_t sequenceLength(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -157,7 +141,7 @@ class Keys {
   explicit Keys(const std::vector<std::string_view>& words) : words_(words), keys_(words.size()) {}
 
   const std::string& operator[](std::size_t i) const {
-    if (!keys_[i]) keys_[i] = std::string(withoutFinalPeriod(folded(bare(words_[i]))));
+    if (!keys_[i]) keys_[i] = std::string(withoutFinalPeriod(text::foldedPortuguese(bare(words_[i]))));
     return *keys_[i];
   }
 

@@ -1,24 +1,21 @@
 #include "kv/core/text.hpp"
 
-#include <memory>
-
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include <memory>
+#include <optional>
 
 #include "kv/core/icu_text.hpp"
 #include "utf8.hpp"
 
 namespace kv::text {
 
-bool isNewline(char32_t c) {
-  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
-bool isWhitespace(char32_t c) {
-  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-}
+bool isWhitespace(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
 
 bool isWhitespaceOrNewline(char32_t c) { return isWhitespace(c) || isNewline(c); }
 
@@ -135,13 +132,31 @@ std::string_view graphemePrefix(std::string_view text, std::size_t count) {
   return text.substr(0, static_cast<std::size_t>(last.data() - text.data()) + last.size());
 }
 
+namespace {
+
+// Most keys, headers and words are plain ASCII: lower-casing them byte by byte
+// gives exactly what the Unicode mapping would, without a round trip through ICU.
+std::optional<std::string> asciiLowercased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string lowercased(std::string_view text) {
+  if (auto ascii = asciiLowercased(text)) return *std::move(ascii);
   auto unicode = toUnicode(text);
   unicode.toLower(icu::Locale::getRoot());
   return fromUnicode(unicode);
 }
 
 std::string foldedPortuguese(std::string_view text) {
+  // ASCII carries no diacritics: its fold is its lower case.
+  if (auto ascii = asciiLowercased(text)) return *std::move(ascii);
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   const icu::Normalizer2* nfcInstance = icu::Normalizer2::getNFCInstance(status);

@@ -1,7 +1,8 @@
+#include "kv/core/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kv/core/regex.hpp"
-#include "kv/core/text.hpp"
 #include "kv/core/uuid.hpp"
 
 namespace kv {
@@ -23,7 +24,7 @@ TEST(TextTrim, InvalidUtf8IsKeptNotDropped) {
 
 TEST(TextGraphemes, CountsUserPerceivedCharacters) {
   EXPECT_EQ(text::graphemeCount("e\u0301a"), 2u);               // e + combining acute, a
-  EXPECT_EQ(text::graphemeCount("👩‍⚕️🇧🇷"), 2u);                 // ZWJ sequence, flag
+  EXPECT_EQ(text::graphemeCount("👩‍⚕️🇧🇷"), 2u);  // ZWJ sequence, flag
   EXPECT_EQ(text::graphemePrefix("👩‍⚕️🇧🇷x", 1), "👩‍⚕️");
   EXPECT_EQ(text::graphemePrefix("abc", 80), "abc");
   EXPECT_EQ(text::graphemePrefix("abc", 0), "");
@@ -35,6 +36,9 @@ TEST(TextCase, LowerCasingAndPortugueseFolding) {
   EXPECT_EQ(text::foldedPortuguese("Mãe"), "mae");
   EXPECT_EQ(text::foldedPortuguese("MÃE"), "mae");
   EXPECT_EQ(text::foldedPortuguese("Clínicas NÃO"), "clinicas nao");
+  // Plain ASCII takes a byte-by-byte path that must agree with the Unicode one.
+  EXPECT_EQ(text::lowercased("Content-Length: X9"), "content-length: x9");
+  EXPECT_EQ(text::foldedPortuguese("MAE Bearer"), "mae bearer");
 }
 
 TEST(TextLines, SplitsAtEveryUnicodeLineBreak) {

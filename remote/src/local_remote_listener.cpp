@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "kv/core/text.hpp"
-#include "lowercase.hpp"
 
 namespace kv {
 namespace {
@@ -39,7 +38,7 @@ std::size_t contentLength(std::string_view head) {
   for (std::string_view line : text::split(head, "\r\n")) {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (remote_detail::lowercased(text::trimWhitespace(line.substr(0, colon))) != "content-length") continue;
+    if (text::lowercased(text::trimWhitespace(line.substr(0, colon))) != "content-length") continue;
     const std::string_view value = text::trimWhitespace(line.substr(colon + 1));
     std::size_t length = 0;
     for (char c : value) {

@@ -4,7 +4,6 @@
 
 #include "kv/clinical-guards/egress.hpp"
 #include "kv/core/text.hpp"
-#include "lowercase.hpp"
 
 namespace kv {
 
@@ -90,7 +89,7 @@ std::optional<RemoteHTTPRequest> parse(std::string_view raw) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::size_t colon = lines[i].find(':');
     if (colon == std::string_view::npos) continue;
-    request.headers.insert_or_assign(remote_detail::lowercased(text::trimWhitespace(lines[i].substr(0, colon))),
+    request.headers.insert_or_assign(text::lowercased(text::trimWhitespace(lines[i].substr(0, colon))),
                                      std::string(text::trimWhitespace(lines[i].substr(colon + 1))));
   }
   request.body = std::string(body);

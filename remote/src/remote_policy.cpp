@@ -9,14 +9,13 @@
 #include "kv/clinical-guards/agent_consent.hpp"
 #include "kv/clinical-guards/guarded_excerpt.hpp"
 #include "kv/core/text.hpp"
-#include "lowercase.hpp"
 
 namespace kv {
 namespace {
 
-using remote_detail::lowercased;
-
-RemoteHTTPResponse answer(int status, std::string_view body) { return RemoteHTTPResponse(status, {}, std::string(body)); }
+RemoteHTTPResponse answer(int status, std::string_view body) {
+  return RemoteHTTPResponse(status, {}, std::string(body));
+}
 
 const std::string* header(const RemoteHTTPRequest& request, const std::string& name) {
   auto found = request.headers.find(name);
@@ -24,12 +23,12 @@ const std::string* header(const RemoteHTTPRequest& request, const std::string& n
 }
 
 bool isTokenKey(const std::string& key) {
-  const std::string lower = lowercased(key);
+  const std::string lower = text::lowercased(key);
   return lower == "t" || lower == "token" || lower == "access_token";
 }
 
 // The name part of a Host value: the text before the first ":", lower-cased.
-std::string hostName(std::string_view host) { return lowercased(host.substr(0, host.find(':'))); }
+std::string hostName(std::string_view host) { return text::lowercased(host.substr(0, host.find(':'))); }
 
 bool isLoopbackName(std::string_view name) { return name == "localhost" || name == "127.0.0.1"; }
 
@@ -40,8 +39,10 @@ std::optional<std::string> urlHost(const std::string& text) {
   const char* errorPosition = nullptr;
   if (uriParseSingleUriA(&uri, text.c_str(), &errorPosition) != URI_SUCCESS) return std::nullopt;
   std::optional<std::string> host;
-  if (uri.hostText.first != nullptr && uri.hostText.afterLast != nullptr && uri.hostText.afterLast > uri.hostText.first) {
-    host = lowercased(std::string_view(uri.hostText.first, static_cast<std::size_t>(uri.hostText.afterLast - uri.hostText.first)));
+  if (uri.hostText.first != nullptr && uri.hostText.afterLast != nullptr &&
+      uri.hostText.afterLast > uri.hostText.first) {
+    host = text::lowercased(
+        std::string_view(uri.hostText.first, static_cast<std::size_t>(uri.hostText.afterLast - uri.hostText.first)));
   }
   uriFreeUriMembersA(&uri);
   return host;
@@ -64,8 +65,8 @@ RemoteHTTPResponse inbox(const std::string& body) {
   if (const auto member = json.find("text"); member != json.end() && member->is_string()) {
     text = member->get<std::string>();
   }
-  const auto excerpt = ExcerptIssuer::issue(
-      text, AgentConsent{true, std::string(AgentConsent::requiredStatement)}, destination::LocalNetwork{}, false);
+  const auto excerpt = ExcerptIssuer::issue(text, AgentConsent{true, std::string(AgentConsent::requiredStatement)},
+                                            destination::LocalNetwork{}, false);
   if (!excerpt) return answer(403, remote_body::boundary);
   return RemoteHTTPResponse(202, {}, std::string(remote_body::awaitingStation), excerpt->text());
 }
@@ -91,7 +92,8 @@ RemoteHTTPResponse RemotePolicy::handle(const RemoteHTTPRequest& request) {
 
   constexpr std::string_view scheme = "Bearer ";
   std::string_view presented;
-  if (const std::string* authorization = header(request, "authorization"); authorization && authorization->starts_with(scheme)) {
+  if (const std::string* authorization = header(request, "authorization");
+      authorization && authorization->starts_with(scheme)) {
     presented = std::string_view(*authorization).substr(scheme.size());
   }
   if (!constantTimeEquals(presented, token)) {
