@@ -22,6 +22,10 @@ packages=(
   gnome-keyring dbus xvfb xauth libgtest-dev libgmock-dev libbenchmark-dev
   # benchmarks and load
   wrk nginx-light curl
+  # the Brazilian-Portuguese word list that tells proper nouns from common words
+  wbrazilian
+  # native install: launcher entry and AppStream metadata checks
+  desktop-file-utils appstream
   # libFuzzer target of the remote: clang 16 runs libstdc++ 12's std::expected
   clang-16 libclang-rt-16-dev
 )
