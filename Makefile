@@ -6,7 +6,7 @@ PRESET ?= default
 BUILD_DIR := build/release
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench sanitize clean
+.PHONY: all deps configure build run test bench sanitize tsan clean
 
 all: build
 
@@ -34,6 +34,13 @@ sanitize: deps
 	@cmake --preset sanitize $(CMAKE_ARGS) > /dev/null
 	@cmake --build --preset sanitize -j $$(nproc)
 	@ctest --preset sanitize -j $$(nproc)
+
+# The concurrent tests (clinical repository, listener, secret stores) under
+# ThreadSanitizer.
+tsan: deps
+	@cmake --preset tsan $(CMAKE_ARGS) > /dev/null
+	@cmake --build --preset tsan -j $$(nproc)
+	@ctest --preset tsan -j $$(nproc)
 
 clean:
 	@rm -rf build
