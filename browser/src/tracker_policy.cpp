@@ -33,31 +33,31 @@ std::string percentDecoded(std::string_view text) {
   return out;
 }
 
-// The host the web engine will actually contact: browsers unescape
-// percent-encoded hosts, map them with UTS #46 (case, full-width letters and
-// dots) and ignore a final root dot. Comparing that form keeps
-// "DoubleClick.net.", "doubleclick%2Enet" and the like from slipping past the
-// list.
-std::string canonicalHost(std::string_view host) {
-  std::string decoded = percentDecoded(host);
-  std::string canonical;
+}  // namespace
+
+std::optional<std::string> canonicalHost(std::string_view host) {
+  static const std::unique_ptr<const icu::IDNA> idna = [] {
+    UErrorCode created = U_ZERO_ERROR;
+    std::unique_ptr<const icu::IDNA> instance(icu::IDNA::createUTS46Instance(UIDNA_NONTRANSITIONAL_TO_ASCII, created));
+    return U_SUCCESS(created) ? std::move(instance) : nullptr;
+  }();
+  if (!idna) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  static const std::unique_ptr<const icu::IDNA> idna(icu::IDNA::createUTS46Instance(UIDNA_NONTRANSITIONAL_TO_ASCII, status));
-  if (idna && U_SUCCESS(status)) {
-    icu::UnicodeString ascii;
-    icu::IDNAInfo info;
-    idna->nameToASCII(text::toUnicode(decoded), ascii, info, status);
-    if (U_SUCCESS(status) && !info.hasErrors()) canonical = text::fromUnicode(ascii);
-  }
-  if (canonical.empty()) canonical = text::lowercased(decoded);
+  icu::UnicodeString ascii;
+  icu::IDNAInfo info;
+  idna->nameToASCII(text::toUnicode(percentDecoded(host)), ascii, info, status);
+  if (U_FAILURE(status) || info.hasErrors()) return std::nullopt;
+  std::string canonical = text::fromUnicode(ascii);
   while (!canonical.empty() && canonical.back() == '.') canonical.pop_back();
+  if (canonical.empty()) return std::nullopt;
   return canonical;
 }
 
-}  // namespace
-
 bool isTracker(std::string_view host) {
-  const std::string candidate = canonicalHost(host);
+  if (host.empty()) return false;
+  const auto canonical = canonicalHost(host);
+  if (!canonical) return true;
+  const std::string& candidate = *canonical;
   for (const std::string_view entry : blockedSuffixes) {
     if (candidate == entry) return true;
     if (candidate.size() > entry.size() && candidate.ends_with(entry) &&
@@ -74,6 +74,7 @@ NavigationDecision decide(const ParsedUrl& url, const PrivateContainer& containe
     return navigation::Block{"Só http e https entram no contêiner " + container.name + "."};
   }
   if (!url.host || url.host->empty()) return navigation::Block{"URL sem host."};
+  if (!canonicalHost(*url.host)) return navigation::Block{std::string(invalidURLReason)};
   if (isTracker(*url.host)) return navigation::Block{"Rastreador bloqueado: " + *url.host + "."};
   return navigation::Allow{};
 }

@@ -69,6 +69,22 @@ TEST(TrackerPolicy, DecisionTable) {
       // The plain facebook.net domain is not the pixel host.
       {"https://facebook.net/", navigation::Allow{}},
       {"https://doubleclick.net.example.org/", navigation::Allow{}},
+      {"https://[::1]:8080/", navigation::Allow{}},
+      {"https://xn--mnchen-3ya.example/", navigation::Allow{}},
+      // Spellings the web engine still sends to the tracker.
+      {"https://doubleclick%E3%80%82net/", navigation::Block{"Rastreador bloqueado: doubleclick%E3%80%82net."}},
+      {"https://doubleclick%EF%BC%8Enet/", navigation::Block{"Rastreador bloqueado: doubleclick%EF%BC%8Enet."}},
+      {"https://%EF%BD%84oubleclick.net/", navigation::Block{"Rastreador bloqueado: %EF%BD%84oubleclick.net."}},
+      {"https://double%C2%ADclick.net/", navigation::Block{"Rastreador bloqueado: double%C2%ADclick.net."}},
+      {"https://ads.doubleclick.net./", navigation::Block{"Rastreador bloqueado: ads.doubleclick.net.."}},
+      // Hosts that cannot be canonicalised are refused, never compared in a weaker form.
+      {"https://ab--c.doubleclick%E3%80%82net/", navigation::Block{"URL inválida."}},
+      {"https://ab--c.google-analytics%EF%BC%8Ecom/", navigation::Block{"URL inválida."}},
+      {"https://ab--c.example.org/", navigation::Block{"URL inválida."}},
+      {"https://-ads.example.org/", navigation::Block{"URL inválida."}},
+      {"https://xn--abc.com/", navigation::Block{"URL inválida."}},
+      {"https://%FF.example.org/", navigation::Block{"URL inválida."}},
+      {"https://a..example.org/", navigation::Block{"URL inválida."}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decideText(c.address, PrivateContainer::ephemeral()), c.expected) << c.address;
@@ -80,13 +96,34 @@ TEST(TrackerPolicy, SchemeRefusalNamesTheContainer) {
             NavigationDecision{navigation::Block{"Só http e https entram no contêiner Contêiner clínico."}});
 }
 
-TEST(TrackerPolicy, HostSpellingsTheBrowserWouldStillContactAreBlocked) {
-  for (const char* host : {"doubleclick.net.", "ads.doubleclick.net.", "doubleclick%2Enet", "%64oubleclick.net",
-                           "HOTJAR.COM", "\xEF\xBD\x88otjar.com" /* full-width h */}) {
-    EXPECT_TRUE(TrackerPolicy::isTracker(host)) << host;
-  }
-  for (const char* host : {"", ".", "net", "doubleclick", "doubleclick.network", "xn--doubleclick.net-"}) {
-    EXPECT_FALSE(TrackerPolicy::isTracker(host)) << host;
+TEST(TrackerPolicy, HostsAreComparedInTheFormTheEngineContacts) {
+  struct Case {
+    const char* host;
+    std::optional<std::string> canonical;
+    bool tracker;
+  };
+  const Case cases[] = {
+      {"doubleclick.net.", "doubleclick.net", true},
+      {"ads.doubleclick.net.", "ads.doubleclick.net", true},
+      {"doubleclick%2Enet", "doubleclick.net", true},
+      {"%64oubleclick.net", "doubleclick.net", true},
+      {"HOTJAR.COM", "hotjar.com", true},
+      {"\xEF\xBD\x88otjar.com" /* full-width h */, "hotjar.com", true},
+      {"hotjar\xE3\x80\x82" "com" /* ideographic full stop */, "hotjar.com", true},
+      {"hot\xC2\xADjar.com" /* soft hyphen */, "hotjar.com", true},
+      {"pubmed.ncbi.nlm.nih.gov", "pubmed.ncbi.nlm.nih.gov", false},
+      {"doubleclick.network", "doubleclick.network", false},
+      {"net", "net", false},
+      {"", std::nullopt, false},
+      // Fails closed: nothing to compare, so refused.
+      {"ab--c.doubleclick\xE3\x80\x82net", std::nullopt, true},
+      {"xn--doubleclick.net-", std::nullopt, true},
+      {".", std::nullopt, true},
+      {"%FF", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrackerPolicy::canonicalHost(c.host), c.canonical) << c.host;
+    EXPECT_EQ(TrackerPolicy::isTracker(c.host), c.tracker) << c.host;
   }
 }
 

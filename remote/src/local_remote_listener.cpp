@@ -12,10 +12,12 @@
 #include <array>
 #include <chrono>
 #include <future>
-#include <set>
+#include <list>
 #include <thread>
 
 #include "kv/core/text.hpp"
+#include "listener_resources.hpp"
+#include "request_framing.hpp"
 
 namespace kv {
 namespace {
@@ -25,42 +27,28 @@ using asio::ip::tcp;
 // A client that sends nothing, or stops half-way, is answered with what has
 // arrived after this long instead of holding its socket forever.
 constexpr auto requestDeadline = std::chrono::seconds(3);
-// After an answer to a request that did not arrive whole, the rest is drained
-// for at most this long so that closing does not reset the connection before
-// the client has read the answer.
+// After an answer to a request that may not have been read whole, the rest is
+// drained for at most this long and this many bytes, so that closing does not
+// reset the connection before the client has read the answer.
 constexpr auto lingerDeadline = std::chrono::seconds(1);
+constexpr std::size_t lingerBytes = 4 << 20;
 constexpr auto startupWait = std::chrono::seconds(2);
 constexpr auto acceptRetryDelay = std::chrono::milliseconds(20);
 constexpr int acceptBatch = 16;
+// With port 0 the IPv4 port is chosen first; another program may hold the
+// same port on ::1, so a few fresh ports are tried.
+constexpr int anyPortAttempts = 8;
 
-// The Content-Length of a complete head, 0 when absent or unreadable.
-std::size_t contentLength(std::string_view head) {
-  for (std::string_view line : text::split(head, "\r\n")) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    if (text::lowercased(text::trimWhitespace(line.substr(0, colon))) != "content-length") continue;
-    const std::string_view value = text::trimWhitespace(line.substr(colon + 1));
-    std::size_t length = 0;
-    for (char c : value) {
-      if (c < '0' || c > '9') return 0;
-      length = std::min<std::size_t>(length * 10 + static_cast<std::size_t>(c - '0'), LocalRemoteListener::maximumRequestBytes);
-    }
-    return length;
-  }
-  return 0;
-}
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
-// True once the head and the body its Content-Length announces have arrived.
-bool isComplete(std::string_view received) {
-  const std::size_t headEnd = received.find("\r\n\r\n");
-  if (headEnd == std::string_view::npos) return false;
-  const std::size_t bodyStart = headEnd + 4;
-  return received.size() - bodyStart >= contentLength(received.substr(0, headEnd));
-}
+enum class Opening { opened, busy, failed };
 
 }  // namespace
 
 struct LocalRemoteListener::Network {
+  struct Connection;
+  using Held = std::list<std::shared_ptr<Connection>>;
+
   struct Connection : std::enable_shared_from_this<Connection> {
     Connection(Network& network, tcp::socket socket, std::string received)
         : network(network), socket(std::move(socket)), timer(network.io), received(std::move(received)) {}
@@ -68,47 +56,62 @@ struct LocalRemoteListener::Network {
     Network& network;
     tcp::socket socket;
     asio::steady_timer timer;
-    std::array<char, 8192> chunk{};
     std::string received;
     std::string response;
+    Held::iterator position;
+    std::size_t drained = 0;
     // Whether the client may still be sending: the answer came on the
-    // deadline or at the size cap rather than after a complete request.
+    // deadline, at the size cap, or after more than the request announced.
     bool unreadInput = true;
     bool answered = false;
     bool closed = false;
 
     // Reads the rest of a request whose first bytes (possibly none) arrived
-    // on the fast path.
+    // on the fast path. Bytes are read only once the socket is readable, into
+    // the network's one buffer, so a waiting connection holds no buffer.
     void begin() {
       timer.expires_after(requestDeadline);
       timer.async_wait([self = shared_from_this()](const asio::error_code& error) {
         if (!error) self->answer();
       });
-      read();
+      awaitRequest();
     }
 
-    void read() {
+    void awaitRequest() {
+      socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const asio::error_code& error) {
+        if (self->answered) return;
+        if (error) {
+          self->answer();
+        } else {
+          self->receiveRequest();
+        }
+      });
+    }
+
+    void receiveRequest() {
       const std::size_t room = maximumRequestBytes - received.size();
-      socket.async_read_some(asio::buffer(chunk.data(), std::min(chunk.size(), room)),
-                             [self = shared_from_this()](const asio::error_code& error, std::size_t count) {
-                               if (self->answered) return;
-                               self->received.append(self->chunk.data(), count);
-                               const bool complete = isComplete(self->received);
-                               if (error || complete || self->received.size() >= maximumRequestBytes) {
-                                 self->unreadInput = !error && !complete;
-                                 self->answer();
-                               } else {
-                                 self->read();
-                               }
-                             });
+      const ssize_t count = ::recv(socket.native_handle(), network.buffer.data(), room, 0);
+      if (count < 0 && wouldBlock(errno)) {
+        awaitRequest();
+        return;
+      }
+      if (count > 0) received.append(network.buffer.data(), static_cast<std::size_t>(count));
+      const auto shape = request_framing::examine(received, maximumRequestBytes);
+      const bool full = received.size() >= maximumRequestBytes;
+      if (count > 0 && !shape.complete && !full) {
+        awaitRequest();
+        return;
+      }
+      unreadInput = count > 0 && (full || shape.surplus);
+      answer();
     }
 
     void answer() {
       if (answered || closed) return;
       answered = true;
       timer.cancel();
-      // Answering on the deadline leaves a read pending; it must finish
-      // before the drain after the answer reads again.
+      // Answering on the deadline leaves a wait pending; it must finish
+      // before the drain after the answer waits again.
       asio::error_code ignored;
       socket.cancel(ignored);
       write(remoteResponseWireText(network.owner.decide(received)));
@@ -127,6 +130,9 @@ struct LocalRemoteListener::Network {
       });
     }
 
+    // Closing a socket with unread input resets the connection, and a reset
+    // can take the answer with it: shut the sending side instead and read
+    // what is left for a bounded time.
     void linger() {
       if (closed) return;
       asio::error_code ignored;
@@ -135,17 +141,28 @@ struct LocalRemoteListener::Network {
       timer.async_wait([self = shared_from_this()](const asio::error_code& error) {
         if (!error) self->close();
       });
-      drain();
+      awaitDrain();
     }
 
-    void drain() {
-      socket.async_read_some(asio::buffer(chunk), [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+    void awaitDrain() {
+      socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const asio::error_code& error) {
+        if (self->closed) return;
         if (error) {
           self->close();
-        } else if (!self->closed) {
+        } else {
           self->drain();
         }
       });
+    }
+
+    void drain() {
+      const ssize_t count = ::recv(socket.native_handle(), network.buffer.data(), network.buffer.size(), 0);
+      if (count > 0) drained += static_cast<std::size_t>(count);
+      if ((count > 0 && drained < lingerBytes) || (count < 0 && wouldBlock(errno))) {
+        awaitDrain();
+      } else {
+        close();
+      }
     }
 
     void close() {
@@ -155,96 +172,179 @@ struct LocalRemoteListener::Network {
       asio::error_code ignored;
       timer.cancel();
       socket.close(ignored);
-      network.connections.erase(shared_from_this());
+      network.release(*this);
     }
   };
 
-  explicit Network(LocalRemoteListener& owner)
-      : owner(owner), acceptor(io), retryTimer(io), work(asio::make_work_guard(io)) {}
+  // One listening socket, its address family and its retry timer.
+  struct Door {
+    Door(asio::io_context& io, tcp protocol) : acceptor(io), protocol(protocol), retry(io) {}
+    tcp::acceptor acceptor;
+    tcp protocol;
+    asio::steady_timer retry;
+  };
 
-  void accept() {
-    acceptor.async_wait(tcp::acceptor::wait_read, [this](const asio::error_code& error) {
-      if (error || !acceptor.is_open()) return;
-      acceptReady();
+  explicit Network(LocalRemoteListener& owner)
+      : owner(owner), ipv4(io, tcp::v4()), ipv6(io, tcp::v6()), work(asio::make_work_guard(io)) {}
+
+  // Binds 127.0.0.1:port and, when the system has IPv6, [::1] on the same
+  // port. `busy` means ::1 was taken at the port IPv4 got.
+  Opening open(std::uint16_t port) {
+    asio::error_code error;
+    if (!listenOn(ipv4, tcp::endpoint(asio::ip::address_v4::loopback(), port), error)) return Opening::failed;
+    const std::uint16_t bound = ipv4.acceptor.local_endpoint(error).port();
+    if (error || bound == 0) return Opening::failed;
+    if (!listenOn(ipv6, tcp::endpoint(asio::ip::address_v6::loopback(), bound), error)) {
+      asio::error_code ignored;
+      ipv6.acceptor.close(ignored);
+      // No IPv6 in this system (or no ::1 on it): nobody can take it either.
+      if (error.value() == EAFNOSUPPORT || error.value() == EADDRNOTAVAIL || error.value() == EPROTONOSUPPORT) {
+        return Opening::opened;
+      }
+      return error.value() == EADDRINUSE ? Opening::busy : Opening::failed;
+    }
+    return Opening::opened;
+  }
+
+  bool listenOn(Door& door, const tcp::endpoint& endpoint, asio::error_code& error) {
+    auto& acceptor = door.acceptor;
+    acceptor.open(door.protocol, error);
+    if (!error && door.protocol == tcp::v6()) acceptor.set_option(asio::ip::v6_only(true), error);
+    if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+    if (!error) acceptor.bind(endpoint, error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) return false;
+    // Hand a connection over only once its first bytes (or its close) have
+    // arrived, so the request can usually be answered at once; a silent
+    // client is still handed over after about a second and then answered on
+    // the request deadline.
+    const int deferSeconds = 1;
+    ::setsockopt(acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
+    return true;
+  }
+
+  void accept(Door& door) {
+    if (!door.acceptor.is_open()) return;
+    door.acceptor.async_wait(tcp::acceptor::wait_read, [this, &door](const asio::error_code& error) {
+      if (error || !door.acceptor.is_open()) return;
+      acceptReady(door);
     });
   }
 
   // Takes the connections that are waiting, a bounded batch per wake-up.
-  void acceptReady() {
+  void acceptReady(Door& door) {
     for (int taken = 0; taken < acceptBatch; ++taken) {
-      const int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      const int fd = ::accept4(door.acceptor.native_handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd >= 0) {
-        serve(fd);
+        serve(fd, door.protocol);
         continue;
       }
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      // Out of descriptors and the like: try again shortly instead of spinning.
-      retryTimer.expires_after(acceptRetryDelay);
-      retryTimer.async_wait([this](const asio::error_code& waitError) {
-        if (!waitError && acceptor.is_open()) accept();
+      // Out of descriptors: the oldest idle connection makes room. With none
+      // to close, try again shortly instead of spinning.
+      if ((errno == EMFILE || errno == ENFILE) && evictOldest()) continue;
+      door.retry.expires_after(acceptRetryDelay);
+      door.retry.async_wait([this, &door](const asio::error_code& waitError) {
+        if (!waitError) accept(door);
       });
       return;
     }
-    accept();
+    accept(door);
   }
 
   // Fast path: a request that has already arrived whole is read, decided,
   // answered and closed right here, without registering the socket with the
   // reactor. Anything else continues as an asynchronous connection.
-  void serve(int fd) {
+  void serve(int fd, const tcp& protocol) {
     std::string received;
-    const ssize_t count = ::recv(fd, fastChunk.data(), fastChunk.size(), 0);
-    const bool wouldBlock = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-    if (count > 0) received.assign(fastChunk.data(), static_cast<std::size_t>(count));
-    if (!wouldBlock && (count <= 0 || isComplete(received))) {
-      // Complete, or closed by the peer (or failed) after what arrived.
-      const std::string wire = remoteResponseWireText(owner.decide(received));
-      const ssize_t sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
-      if (sent < 0 || static_cast<std::size_t>(sent) == wire.size()) {
-        ::close(fd);
-        return;
-      }
-      if (auto connection = adopt(fd, std::move(received))) {
-        connection->unreadInput = false;
-        connection->write(wire.substr(static_cast<std::size_t>(sent)));
-      }
+    const ssize_t count = ::recv(fd, buffer.data(), maximumRequestBytes, 0);
+    const bool blocked = count < 0 && wouldBlock(errno);
+    if (count > 0) received.assign(buffer.data(), static_cast<std::size_t>(count));
+    const auto shape = request_framing::examine(received, maximumRequestBytes);
+    const bool full = received.size() >= maximumRequestBytes;
+    if (blocked || (count > 0 && !shape.complete && !full)) {
+      if (auto connection = adopt(fd, protocol, std::move(received))) connection->begin();
       return;
     }
-    if (auto connection = adopt(fd, std::move(received))) connection->begin();
+    // Complete, cut at the size cap, or closed by the peer (or failed) after
+    // what arrived.
+    const bool unread = count > 0 && (full || shape.surplus);
+    const std::string wire = remoteResponseWireText(owner.decide(received));
+    const ssize_t sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
+    if (sent < 0 || (static_cast<std::size_t>(sent) == wire.size() && !unread)) {
+      ::close(fd);
+      return;
+    }
+    if (auto connection = adopt(fd, protocol, std::move(received))) {
+      connection->unreadInput = unread;
+      connection->write(wire.substr(static_cast<std::size_t>(sent)));
+    }
   }
 
-  std::shared_ptr<Connection> adopt(int fd, std::string received) {
+  std::shared_ptr<Connection> adopt(int fd, const tcp& protocol, std::string received) {
+    if (held.size() >= capacity) evictOldest();
     tcp::socket socket(io);
     asio::error_code error;
-    socket.assign(tcp::v4(), fd, error);
+    socket.assign(protocol, fd, error);
     if (error) {
       ::close(fd);
       return nullptr;
     }
     auto connection = std::make_shared<Connection>(*this, std::move(socket), std::move(received));
-    connections.insert(connection);
+    connection->position = held.insert(held.end(), connection);
+    peakHeld = std::max(peakHeld, held.size());
     return connection;
+  }
+
+  // Closes the oldest connection still waiting for its request (or, with
+  // none waiting, the oldest one); false when nothing is held.
+  bool evictOldest() {
+    if (held.empty()) return false;
+    auto victim = held.front();
+    for (const auto& connection : held) {
+      if (!connection->answered) {
+        victim = connection;
+        break;
+      }
+    }
+    victim->close();
+    return true;
+  }
+
+  void release(Connection& connection) {
+    held.erase(connection.position);
+    if (held.empty() && peakHeld >= listener_resources::floodSize) {
+      peakHeld = 0;
+      listener_resources::returnFreeMemory();
+    }
   }
 
   // Runs on the network thread.
   void shutdown() {
     asio::error_code ignored;
-    acceptor.close(ignored);
-    retryTimer.cancel();
-    const auto open = connections;
-    for (const auto& connection : open) connection->close();
-    connections.clear();
+    for (Door* door : {&ipv4, &ipv6}) {
+      door->acceptor.close(ignored);
+      door->retry.cancel();
+    }
+    while (!held.empty()) {
+      const auto connection = held.front();
+      connection->close();
+    }
   }
 
   LocalRemoteListener& owner;
   asio::io_context io{1};
-  tcp::acceptor acceptor;
-  asio::steady_timer retryTimer;
+  Door ipv4;
+  Door ipv6;
   asio::executor_work_guard<asio::io_context::executor_type> work;
-  std::array<char, 8192> fastChunk{};
-  // Touched only on the network thread.
-  std::set<std::shared_ptr<Connection>> connections;
+  // The one read buffer: every read happens on the network thread, inside a
+  // handler, and is copied out before the next.
+  std::array<char, maximumRequestBytes> buffer{};
+  std::size_t capacity = maximumHeldConnections;
+  // Touched only on the network thread; oldest first.
+  Held held;
+  std::size_t peakHeld = 0;
   std::thread thread;
 };
 
@@ -256,29 +356,31 @@ std::expected<void, AgentDispatchError> LocalRemoteListener::start(std::uint16_t
   if (network_) return {};
   const auto notReady = [] { return std::unexpected(AgentDispatchError::message(std::string(notReadyMessage))); };
 
-  auto network = std::make_unique<Network>(*this);
-  asio::error_code error;
-  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
-  network->acceptor.open(endpoint.protocol(), error);
-  if (!error) network->acceptor.set_option(tcp::acceptor::reuse_address(true), error);
-  if (!error) network->acceptor.bind(endpoint, error);
-  if (!error) network->acceptor.listen(asio::socket_base::max_listen_connections, error);
-  if (!error) {
-    // Hand a connection over only once its first bytes (or its close) have
-    // arrived, so the request can usually be answered at once; a silent
-    // client is still handed over after about a second and then answered on
-    // the request deadline.
-    const int deferSeconds = 1;
-    ::setsockopt(network->acceptor.native_handle(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
+  const std::size_t descriptors = listener_resources::raiseOpenFileLimit();
+  std::unique_ptr<Network> network;
+  for (int attempt = 0; attempt < (port == 0 ? anyPortAttempts : 1) && !network; ++attempt) {
+    auto candidate = std::make_unique<Network>(*this);
+    switch (candidate->open(port)) {
+      case Opening::opened:
+        network = std::move(candidate);
+        break;
+      case Opening::busy:
+        continue;
+      case Opening::failed:
+        return notReady();
+    }
   }
-  if (error) return notReady();
-  const std::uint16_t boundPort = network->acceptor.local_endpoint(error).port();
+  if (!network) return notReady();
+  network->capacity = listener_resources::connectionCapacity(descriptors, maximumHeldConnections);
+  asio::error_code error;
+  const std::uint16_t boundPort = network->ipv4.acceptor.local_endpoint(error).port();
   if (error || boundPort == 0) return notReady();
 
   auto ready = std::make_shared<std::promise<void>>();
   auto serving = ready->get_future();
   asio::post(network->io, [ready] { ready->set_value(); });
-  network->accept();
+  network->accept(network->ipv4);
+  network->accept(network->ipv6);
   try {
     network->thread = std::thread([io = &network->io] { io->run(); });
   } catch (const std::system_error&) {
@@ -291,6 +393,7 @@ std::expected<void, AgentDispatchError> LocalRemoteListener::start(std::uint16_t
   }
   port_ = boundPort;
   network_ = std::move(network);
+  listening_ = true;
   return {};
 }
 
@@ -301,8 +404,22 @@ std::optional<std::string> LocalRemoteListener::takePending() {
   return std::exchange(pendingExcerpt_, std::nullopt);
 }
 
+ListenerState LocalRemoteListener::state() const {
+  if (!listening_) return ListenerState::off;
+  std::lock_guard guard(lock_);
+  if (policy_.locked) return ListenerState::locked;
+  if (pendingExcerpt_) return ListenerState::requestWaiting;
+  return ListenerState::listening;
+}
+
+void LocalRemoteListener::setStateObserver(std::function<void()> observer) {
+  std::lock_guard guard(lock_);
+  stateObserver_ = std::move(observer);
+}
+
 void LocalRemoteListener::stop() {
   if (!network_) return;
+  listening_ = false;
   Network* network = network_.get();
   asio::post(network->io, [network] { network->shutdown(); });
   network->work.reset();
@@ -312,13 +429,19 @@ void LocalRemoteListener::stop() {
 
 RemoteHTTPResponse LocalRemoteListener::decide(const std::string& received) {
   const std::string_view text = text::isValidUtf8(received) ? std::string_view(received) : std::string_view();
-  std::lock_guard guard(lock_);
-  if (auto request = RemoteParser::parse(text)) {
-    auto response = policy_.handle(*request);
-    if (response.acceptedExcerpt) pendingExcerpt_ = response.acceptedExcerpt;
-    return response;
-  }
-  return RemoteHTTPResponse(400, {}, std::string(remote_body::badRequest));
+  std::function<void()> observer;
+  auto response = [&] {
+    std::lock_guard guard(lock_);
+    auto request = RemoteParser::parse(text);
+    if (!request) return RemoteHTTPResponse(400, {}, std::string(remote_body::badRequest));
+    const bool wasLocked = policy_.locked;
+    auto decided = policy_.handle(*request);
+    if (decided.acceptedExcerpt) pendingExcerpt_ = decided.acceptedExcerpt;
+    if (decided.acceptedExcerpt || policy_.locked != wasLocked) observer = stateObserver_;
+    return decided;
+  }();
+  if (observer) observer();
+  return response;
 }
 
 std::string remoteResponseWireText(const RemoteHTTPResponse& response) {

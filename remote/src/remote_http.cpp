@@ -43,6 +43,12 @@ void parseQuery(std::string_view query, std::map<std::string, std::string>& pair
 
 }  // namespace
 
+std::string_view trimmedBlanksAndTabs(std::string_view text) {
+  const std::size_t begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return text.substr(0, 0);
+  return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
 std::string percentDecoded(std::string_view encoded) {
   if (encoded.find('%') == std::string_view::npos) return std::string(encoded);
   std::string decoded;
@@ -89,8 +95,8 @@ std::optional<RemoteHTTPRequest> parse(std::string_view raw) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::size_t colon = lines[i].find(':');
     if (colon == std::string_view::npos) continue;
-    request.headers.insert_or_assign(text::lowercased(text::trimWhitespace(lines[i].substr(0, colon))),
-                                     std::string(text::trimWhitespace(lines[i].substr(colon + 1))));
+    request.headers.insert_or_assign(text::lowercased(trimmedBlanksAndTabs(lines[i].substr(0, colon))),
+                                     std::string(trimmedBlanksAndTabs(lines[i].substr(colon + 1))));
   }
   request.body = std::string(body);
   return request;

@@ -32,6 +32,26 @@ std::string hostName(std::string_view host) { return text::lowercased(host.subst
 
 bool isLoopbackName(std::string_view name) { return name == "localhost" || name == "127.0.0.1"; }
 
+// A host name as DNS writes it: dot-separated labels of 1 to 63 letters,
+// digits and hyphens, no label starting or ending with a hyphen, at most 253
+// characters. Anything else (such as "evil.com#.ts.net") only looks like a
+// name under the suffix.
+bool isHostName(std::string_view name) {
+  if (name.empty() || name.size() > 253) return false;
+  for (std::string_view label : text::split(name, ".")) {
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (const char c : label) {
+      const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+      if (!allowed) return false;
+    }
+  }
+  return true;
+}
+
+bool isAllowedHostName(std::string_view name) {
+  return isLoopbackName(name) || (name.ends_with(overlayNetworkDNSSuffix) && isHostName(name));
+}
+
 // The lower-cased host of an absolute URL, absent when the text is not a URL
 // with a host.
 std::optional<std::string> urlHost(const std::string& text) {
@@ -83,7 +103,7 @@ RemoteHTTPResponse RemotePolicy::handle(const RemoteHTTPRequest& request) {
   const std::string* hostHeader = header(request, "host");
   if (hostHeader == nullptr) return answer(403, remote_body::host);
   const std::string name = hostName(*hostHeader);
-  if (!isLoopbackName(name) && !name.ends_with(overlayNetworkDNSSuffix)) return answer(403, remote_body::host);
+  if (!isAllowedHostName(name)) return answer(403, remote_body::host);
 
   if (const std::string* originHeader = header(request, "origin")) {
     const auto originHost = urlHost(*originHeader);
@@ -91,14 +111,17 @@ RemoteHTTPResponse RemotePolicy::handle(const RemoteHTTPRequest& request) {
   }
 
   constexpr std::string_view scheme = "Bearer ";
+  const std::string* authorization = header(request, "authorization");
   std::string_view presented;
-  if (const std::string* authorization = header(request, "authorization");
-      authorization && authorization->starts_with(scheme)) {
-    presented = std::string_view(*authorization).substr(scheme.size());
-  }
+  if (authorization && authorization->starts_with(scheme)) presented = std::string_view(*authorization).substr(scheme.size());
   if (!constantTimeEquals(presented, token)) {
-    failures += 1;
-    if (failures >= maxFailures) locked = true;
+    // Only a presented credential counts towards the lock: a request without
+    // one (an <img> on any local web page) must not be able to lock the
+    // companion out.
+    if (authorization && !authorization->empty()) {
+      failures += 1;
+      if (failures >= maxFailures) locked = true;
+    }
     return answer(401, remote_body::unauthorized);
   }
 

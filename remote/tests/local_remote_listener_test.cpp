@@ -1,84 +1,16 @@
 #include "kv/remote/local_remote_listener.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <thread>
+
+#include "raw_client.hpp"
 
 namespace kv {
 namespace {
 
-const std::string token = "kestrovaremot0B7C3E4A-1F2D-4C5B-9A8E-7D6C5B4A3F2E";
-const std::string statement = "Autorizo enviar somente texto desidentificado a um agente.";
-
-int connectTo(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  return fd;
-}
-
-// Sends the pieces (pausing between them) on one thread while this one reads
-// the answer to its end.
-std::string exchange(std::uint16_t port, std::vector<std::string> pieces,
-                     std::chrono::milliseconds pause = std::chrono::milliseconds(0), bool closeWrite = false) {
-  const int fd = connectTo(port);
-  if (fd < 0) return "connect failed";
-  std::thread sender([&] {
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (i > 0) std::this_thread::sleep_for(pause);
-      std::size_t sent = 0;
-      while (sent < pieces[i].size()) {
-        const ssize_t n = ::send(fd, pieces[i].data() + sent, pieces[i].size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += static_cast<std::size_t>(n);
-      }
-    }
-    if (closeWrite) ::shutdown(fd, SHUT_WR);
-  });
-  std::string answer;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    answer.append(buffer, static_cast<std::size_t>(n));
-  }
-  sender.join();
-  ::close(fd);
-  return answer;
-}
-
-std::string request(const std::string& method, const std::string& path, const std::string& authorization,
-                    const std::string& body = {}) {
-  std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + authorization + "\r\n";
-  if (method == "POST") text += "X-Kestrova-Client: adq-xoecqs\r\n";
-  if (!body.empty()) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-  return text + "\r\n" + body;
-}
-
-std::string inbox(const std::string& text) {
-  return request("POST", "/inbox", "Bearer " + token, R"({"statement":")" + statement + R"(","text":")" + text + R"("})");
-}
-
-std::string wire(std::string_view statusLine, std::string_view body) {
-  return std::string(statusLine) +
-         "\r\nCache-Control: no-store\r\nContent-Type: application/json; charset=utf-8\r\n"
-         "Referrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body);
-}
+using namespace kv::test;
 
 class LocalRemoteListenerTest : public ::testing::Test {
  protected:
@@ -132,6 +64,11 @@ TEST_F(LocalRemoteListenerTest, OnlyTheLastInboxTextWaitsAndIsTakenOnce) {
 }
 
 TEST_F(LocalRemoteListenerTest, LockoutLastsAcrossConnections) {
+  // What any local web page can send with <img> tags: no token at all.
+  for (int i = 0; i < 3 * RemotePolicy::maxFailures; ++i) {
+    EXPECT_EQ(exchange(listener.port(), {request("GET", "/status", "")}), wire("HTTP/1.1 401 ERR", remote_body::unauthorized));
+  }
+  EXPECT_EQ(listener.state(), ListenerState::listening);
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(exchange(listener.port(), {request("GET", "/status", "Bearer errado")}),
               wire("HTTP/1.1 401 ERR", remote_body::unauthorized));
@@ -156,6 +93,28 @@ TEST_F(LocalRemoteListenerTest, StopClosesThePortAndKeepsState) {
   EXPECT_EQ(listener.port(), port);
   EXPECT_EQ(listener.takePending(), "febre");
   if (idle >= 0) ::close(idle);
+}
+
+TEST(LocalRemoteListener, StateFollowsTheListenerAndTellsTheObserver) {
+  LocalRemoteListener listener(token);
+  std::atomic<int> told{0};
+  listener.setStateObserver([&] { told += 1; });
+  EXPECT_EQ(listener.state(), ListenerState::off);
+  ASSERT_TRUE(listener.start(0).has_value());
+  EXPECT_EQ(listener.state(), ListenerState::listening);
+  EXPECT_EQ(exchange(listener.port(), {inbox("febre")}), wire("HTTP/1.1 202 OK", remote_body::awaitingStation));
+  EXPECT_EQ(listener.state(), ListenerState::requestWaiting);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(listener.takePending(), "febre");
+  EXPECT_EQ(listener.state(), ListenerState::listening);
+  EXPECT_EQ(exchange(listener.port(), {inbox("tosse")}), wire("HTTP/1.1 202 OK", remote_body::awaitingStation));
+  for (int i = 0; i < RemotePolicy::maxFailures; ++i) exchange(listener.port(), {request("GET", "/status", "Bearer errado")});
+  EXPECT_EQ(listener.state(), ListenerState::locked) << "locked wins over a waiting request";
+  EXPECT_EQ(told, 3) << "one call per accepted excerpt, one when the lock engages";
+  listener.stop();
+  EXPECT_EQ(listener.state(), ListenerState::off);
+  EXPECT_EQ(rawValue(ListenerState::requestWaiting), "requestWaiting");
+  EXPECT_EQ(fromRaw<ListenerState>("locked"), ListenerState::locked);
 }
 
 TEST(LocalRemoteListener, PortInUseIsNotReady) {

@@ -33,6 +33,8 @@ TEST(RemoteParser, Parse) {
       {"only one piece", "GET\r\nHost: h\r\n\r\n", std::nullopt},
       {"empty text", "", std::nullopt},
       {"garbage bytes", std::string("\x01\x02\xff\xfe", 4), std::nullopt},
+      {"only blanks and tabs are trimmed", "GET / HTTP/1.1\r\n \tHost\t :\t localhost\xC2\xA0 \r\nX:\xE2\x80\x83v\r\n\r\n",
+       RemoteHTTPRequest{"GET", "/", {}, {{"host", "localhost\xC2\xA0"}, {"x", "\xE2\x80\x83v"}}, ""}},
       {"bare line feeds are not line breaks", "GET /a HTTP/1.1\nHost: h\n\n", RemoteHTTPRequest{"GET", "/a", {}, {}, ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(RemoteParser::parse(c.raw), c.expected) << c.name;

@@ -80,7 +80,10 @@ TEST(RemotePolicy, EachRequestOnAFreshPolicy) {
       {"Origin that is not a URL", get("/status", with({{"origin", "http://exa mple"}})), 403, remote_body::origin},
       {"Origin checked before the token", get("/status", with({{"origin", "null"}, {"authorization", "x"}})), 403, remote_body::origin},
       {"wrong token", get("/status", with({{"authorization", "Bearer errado"}})), 401, remote_body::unauthorized, 1},
-      {"missing token", get("/status", without("authorization")), 401, remote_body::unauthorized, 1},
+      {"missing token is refused but not counted", get("/status", without("authorization")), 401, remote_body::unauthorized},
+      {"empty Authorization is no token either", get("/status", with({{"authorization", ""}})), 401, remote_body::unauthorized},
+      {"another scheme is a presented token", get("/status", with({{"authorization", "Basic " + token}})), 401, remote_body::unauthorized, 1},
+      {"the bare scheme is a presented token", get("/status", with({{"authorization", "Bearer"}})), 401, remote_body::unauthorized, 1},
       {"lower-case bearer", get("/status", with({{"authorization", "bearer " + token}})), 401, remote_body::unauthorized, 1},
       {"token with a trailing byte", get("/status", with({{"authorization", bearer + "x"}})), 401, remote_body::unauthorized, 1},
       {"token prefix", get("/status", with({{"authorization", bearer.substr(0, bearer.size() - 1)}})), 401, remote_body::unauthorized, 1},
@@ -119,6 +122,63 @@ TEST(RemotePolicy, EachRequestOnAFreshPolicy) {
     EXPECT_FALSE(policy.locked) << c.name;
     expectFourHeaders(response, c.name);
   }
+}
+
+TEST(RemotePolicy, HostForms) {
+  struct HostCase {
+    std::string host;
+    bool allowed;
+  };
+  const std::vector<HostCase> cases = {
+      {"localhost", true},
+      {"127.0.0.1:8789", true},
+      {"estacao.tail1234.ts.net", true},
+      {"ESTACAO.TS.NET:8789", true},
+      {"a-b.c9.ts.net", true},
+      {"evil.com#.ts.net", false},
+      {"evil.com/.ts.net", false},
+      {"evil.com@x.ts.net", false},
+      {"evil.com?.ts.net", false},
+      {"a_b.ts.net", false},
+      {"a b.ts.net", false},
+      {".ts.net", false},
+      {"ts.net", false},
+      {"a..ts.net", false},
+      {"-a.ts.net", false},
+      {"a-.ts.net", false},
+      {"\xC3\xA9vil.ts.net", false},
+      {"xn--vil-bma.ts.net", true},
+      {std::string(64, 'a') + ".ts.net", false},
+      {std::string(63, 'a') + ".ts.net", true},
+      {"localhost\xC2\xA0", false},
+      {"localhost.", false},
+  };
+  for (const auto& c : cases) {
+    RemotePolicy policy(token);
+    const auto response = policy.handle(get("/status", {{"host", c.host}, {"authorization", bearer}}));
+    EXPECT_EQ(response.body, c.allowed ? remote_body::status : remote_body::host) << c.host;
+  }
+}
+
+TEST(RemotePolicy, HeaderValuesKeepUnicodeSpaces) {
+  // Trimming a no-break space would turn this Host into "localhost".
+  const auto request = RemoteParser::parse("GET /status HTTP/1.1\r\nHost: localhost\xC2\xA0\r\nAuthorization: " + bearer +
+                                           "\xE2\x80\x83\r\n\r\n");
+  ASSERT_TRUE(request.has_value());
+  RemotePolicy policy(token);
+  EXPECT_EQ(policy.handle(*request).body, remote_body::host);
+  auto fixedHost = *request;
+  fixedHost.headers["host"] = "localhost";
+  EXPECT_EQ(policy.handle(fixedHost).body, remote_body::unauthorized) << "an em space after the token is part of it";
+}
+
+TEST(RemotePolicy, RequestsWithoutATokenNeverLock) {
+  RemotePolicy policy(token);
+  const auto anonymous = get("/status", {{"host", "localhost"}});
+  for (int i = 0; i < 3 * RemotePolicy::maxFailures; ++i) EXPECT_EQ(policy.handle(anonymous).status, 401);
+  EXPECT_EQ(policy.failures, 0);
+  EXPECT_FALSE(policy.locked);
+  EXPECT_EQ(policy.handle(get("/status", {{"host", "localhost"}, {"authorization", bearer}})).status, 200);
 }
 
 TEST(RemotePolicy, InboxBodyLimitCountsCharacters) {

@@ -1,9 +1,10 @@
 #pragma once
 // Which addresses the private browser may load: only http and https, a host
-// is required, and known tracker domains (and every subdomain of them) are
-// blocked.
+// is required and must be canonical, and known tracker domains (and every
+// subdomain of them) are blocked.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,9 +41,21 @@ inline constexpr std::array<std::string_view, 7> blockedSuffixes = {
     "googleadservices.com",    // ad-service host of a large advertising company
 };
 
-// True when the host is a blocked entry or a subdomain of one at any depth;
-// "notdoubleclick.net" is not a subdomain of "doubleclick.net".
+// The host as the web engine contacts it: percent-escapes undone, mapped by
+// UTS #46 (case, full-width letters and dots, soft hyphens; non-ASCII labels
+// in their "xn--" form) and without a final root dot. Absent when it cannot
+// be canonicalised (an IDNA error): such a host is never compared in a
+// weaker form.
+std::optional<std::string> canonicalHost(std::string_view host);
+
+// True when the host is a blocked entry or a subdomain of one at any depth,
+// or when it cannot be canonicalised (fails closed); "notdoubleclick.net" is
+// not a subdomain of "doubleclick.net". An empty host contacts nothing and is
+// not a tracker. Meant also for every request a page makes, so that
+// sub-resources, frames and redirects meet the same list as a typed address.
 bool isTracker(std::string_view host);
+
+inline constexpr std::string_view invalidURLReason = "URL inválida.";
 
 NavigationDecision decide(const ParsedUrl& url, const PrivateContainer& container);
 

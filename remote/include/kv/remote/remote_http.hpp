@@ -13,7 +13,7 @@ struct RemoteHTTPRequest {
   std::string method;                          // first token of the request line, as sent
   std::string path;                            // request target up to the first "?"
   std::map<std::string, std::string> query;    // percent-decoded pairs; a repeated key keeps the last value
-  std::map<std::string, std::string> headers;  // names lower-cased, values trimmed
+  std::map<std::string, std::string> headers;  // names lower-cased, names and values trimmed of blanks and tabs
   std::string body;                            // everything after the first blank line
 
   bool operator==(const RemoteHTTPRequest&) const = default;
@@ -39,6 +39,11 @@ namespace RemoteParser {
 // Absent when the text is not a request: no non-empty head line, or a request
 // line with fewer than two blank-separated pieces.
 std::optional<RemoteHTTPRequest> parse(std::string_view text);
+
+// Drops leading and trailing blanks and tabs only: other Unicode spaces are
+// part of a header, so "localhost" followed by a no-break space is not
+// "localhost".
+std::string_view trimmedBlanksAndTabs(std::string_view text);
 
 // Percent-decodes a query key or value; the text is returned unchanged when a
 // "%" is not followed by two hex digits or the bytes are not UTF-8. "+" stays "+".

@@ -38,6 +38,7 @@ inline constexpr std::string_view badRequest = R"({"erro":"pedido"})";
 
 struct RemotePolicy {
   // Failed token checks since the policy was made; a success never resets it.
+  // Only requests that present an Authorization header count.
   int failures = 0;
   // Set at the eighth failure; from then on every request is refused.
   bool locked = false;
