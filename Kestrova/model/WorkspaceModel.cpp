@@ -48,6 +48,8 @@ struct WorkspaceModel::Estado {
   std::optional<WorkflowRun> fluxo;
   std::shared_ptr<MemorySecretStore> segredos;
   std::unique_ptr<LocalRemoteListener> listener;
+  // The excerpt the current run was opened with; it says which agent it may go to.
+  std::optional<GuardedExcerpt> trecho;
 };
 
 QString WorkspaceModel::valor(Modulo modulo) {
@@ -98,7 +100,7 @@ WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObj
       remoto_(QStringLiteral("Remoto desligado. A porta 8789 só abre em localhost e com aprovação.")),
       aprovarRemoto_(false),
       autorizaTrecho_(false),
-      estado_(std::make_unique<Estado>(Estado{std::nullopt, std::move(segredos), nullptr})),
+      estado_(std::make_unique<Estado>(Estado{std::nullopt, std::move(segredos), nullptr, std::nullopt})),
       portaRemota_(KestrovaConfig::remotePort) {}
 
 WorkspaceModel::~WorkspaceModel() = default;
@@ -225,6 +227,8 @@ void WorkspaceModel::abrirFluxo(const std::string& definitionID, const std::stri
         transcricao_,
         QStringLiteral("Marque o consentimento explícito antes de abrir o fluxo. O app não fabrica essa autorização."),
         &WorkspaceModel::transcricaoChanged);
+    fluxoAnterior_ = true;
+    atualizarPainel();
     return;
   }
   const auto definicao = WorkflowCatalog::find(definitionID);
@@ -237,9 +241,14 @@ void WorkspaceModel::abrirFluxo(const std::string& definitionID, const std::stri
     atribuir(transcricao_,
              QStringLiteral("O pedido não atravessou a fronteira. Envie só texto desidentificado, com consentimento."),
              &WorkspaceModel::transcricaoChanged);
+    fluxoAnterior_ = true;
+    atualizarPainel();
     return;
   }
   estado_->fluxo = WorkflowEngine::begin(*definicao, trecho->text());
+  estado_->trecho = *trecho;
+  fluxoAnterior_ = false;
+  atualizarPainel();
   atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
   atribuir(transcricao_,
            QStringLiteral("Fluxo aberto com trecho desidentificado. Aprove o passo antes de qualquer CLI."),
@@ -264,6 +273,7 @@ void WorkspaceModel::aprovarPasso() {
   std::string saida = "Rascunho local de " + std::string(title(passo.agent)) +
                       ", sem CLI: " + std::string(text::graphemePrefix(prompt, kLimiteRascunho));
   estado_->fluxo = WorkflowEngine::completeStep(std::move(executando), std::move(saida));
+  atualizarPainel();
   atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
   atribuir(transcricao_,
            QStringLiteral("Passo %1 registrado em modo local. Nenhum agente externo foi chamado.").arg(n + 1),
@@ -274,8 +284,23 @@ void WorkspaceModel::aprovarPasso() {
 void WorkspaceModel::recusarPasso() {
   if (!estado_->fluxo) return;
   estado_->fluxo = WorkflowEngine::deny(*estado_->fluxo);
+  atualizarPainel();
   atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
   atribuir(transcricao_, QStringLiteral("Passo recusado. Nada foi executado."), &WorkspaceModel::transcricaoChanged);
+}
+
+void WorkspaceModel::atualizarPainel() {
+  std::vector<std::string> segredos;
+  if (auto token = estado_->segredos->get(kContaToken); token && *token) {
+    segredos.emplace_back((*token)->begin(), (*token)->end());
+  }
+  const auto& fluxo = estado_->fluxo;
+  const auto& trecho = estado_->trecho;
+  PainelFluxo novo =
+      PainelFluxo::montar(fluxo ? &*fluxo : nullptr, trecho ? &*trecho : nullptr, segredos, fluxoAnterior_);
+  if (novo == painel_) return;
+  painel_ = std::move(novo);
+  emit painelChanged();
 }
 
 // --- Clinical tools ------------------------------------------------------
@@ -427,6 +452,7 @@ void WorkspaceModel::ligarRemoto() {
   }
   const quint16 porta = listener->port();
   estado_->listener = std::move(listener);
+  atualizarPainel();  // the token is now a known secret
   atribuir(remoto_,
            QStringLiteral("No ar em 127.0.0.1:%1. Token só na memória, fora da URL e da tela. Pedido remoto fica "
                           "parado até você puxar e consentir.")
@@ -457,6 +483,7 @@ void WorkspaceModel::desligarRemoto() {
     estado_->listener.reset();
   }
   (void)estado_->segredos->remove(kContaToken);  // a failure to remove changes nothing the user can act on
+  atualizarPainel();
   atribuir(remoto_, QStringLiteral("Remoto desligado."), &WorkspaceModel::remotoChanged);
   registrar("remoto.desligar", "localhost");
 }

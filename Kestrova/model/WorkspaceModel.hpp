@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "PainelFluxo.hpp"
 #include "kv/core/audit_log.hpp"
 
 namespace kv {
@@ -43,6 +44,14 @@ class WorkspaceModel : public QObject {
   Q_PROPERTY(QStringList modulos READ modulos CONSTANT)
   // The statement the consent switch is labelled with.
   Q_PROPERTY(QString declaracaoConsentimento READ declaracaoConsentimento CONSTANT)
+  // The run panel of the flow tool: a read-only view of the current run (PainelFluxo.hpp).
+  Q_PROPERTY(bool painelTemFluxo READ painelTemFluxo NOTIFY painelChanged)
+  Q_PROPERTY(QString painelTitulo READ painelTitulo NOTIFY painelChanged)
+  Q_PROPERTY(QString painelTrecho READ painelTrecho NOTIFY painelChanged)
+  Q_PROPERTY(QString painelDestino READ painelDestino NOTIFY painelChanged)
+  Q_PROPERTY(QString painelAviso READ painelAviso NOTIFY painelChanged)
+  Q_PROPERTY(QVariantList painelPassos READ painelPassos NOTIFY painelChanged)
+  Q_PROPERTY(QVariantMap painelEntrega READ painelEntrega NOTIFY painelChanged)
 
  public:
   // The tool shown in the tools screen; its value is also its label.
@@ -78,6 +87,13 @@ class WorkspaceModel : public QObject {
   bool autorizaTrecho() const { return autorizaTrecho_; }
   QStringList modulos() const;
   QString declaracaoConsentimento() const;
+  bool painelTemFluxo() const { return painel_.temFluxo; }
+  QString painelTitulo() const { return painel_.titulo; }
+  QString painelTrecho() const { return painel_.trecho; }
+  QString painelDestino() const { return painel_.destino; }
+  QString painelAviso() const { return painel_.aviso; }
+  QVariantList painelPassos() const { return painel_.passos; }
+  QVariantMap painelEntrega() const { return painel_.entrega; }
 
   // A value outside the five tools is ignored.
   void setModulo(const QString& valor);
@@ -137,6 +153,7 @@ class WorkspaceModel : public QObject {
   void remotoChanged();
   void aprovarRemotoChanged();
   void autorizaTrechoChanged();
+  void painelChanged();
 
  private:
   struct Estado;  // the run, the secret store and the listener
@@ -144,6 +161,8 @@ class WorkspaceModel : public QObject {
   void registrar(const std::string& action, const std::string& subject);
   void abrirFluxo(const std::string& definitionID, const std::string& texto);
   void recusarPasso();
+  // Rebuilds the run panel from the run; tells the screens only when it changed.
+  void atualizarPainel();
   void mostrarStatusRemoto();
   void atribuir(QString& campo, const QString& valor, void (WorkspaceModel::*sinal)());
   void atribuir(bool& campo, bool valor, void (WorkspaceModel::*sinal)());
@@ -171,6 +190,9 @@ class WorkspaceModel : public QObject {
   std::unique_ptr<Estado> estado_;
   std::vector<AuditEvent> auditoria_;
   quint16 portaRemota_;
+  PainelFluxo painel_;
+  // The last /fluxo request opened no run, so the run kept is an older one.
+  bool fluxoAnterior_ = false;
 };
 
 }  // namespace kv
