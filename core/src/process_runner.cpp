@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "kv/core/invocation_guard.hpp"
@@ -57,13 +61,31 @@ void store(Capture& capture, Stream stream, std::string text) {
   capture.changed.notify_all();
 }
 
+// The captured text of a stream: at most outputLimitBytes, cut before a
+// character that would be split, then the marker. `bytes` holds one byte
+// more than the limit when the stream went beyond it.
+std::string capturedText(std::string bytes) {
+  const bool cut = bytes.size() > outputLimitBytes;
+  if (cut) {
+    std::size_t keep = outputLimitBytes;
+    for (int back = 0; back < 3 && keep > 0 && (static_cast<unsigned char>(bytes[keep]) & 0xC0) == 0x80; ++back) --keep;
+    bytes.resize(keep);
+  }
+  if (!text::isValidUtf8(bytes)) return std::string();
+  if (cut) bytes += outputCutMarker;
+  return bytes;
+}
+
 void drain(int fd, const std::shared_ptr<Capture>& capture, Stream stream) {
   std::string bytes;
   char buffer[65536];
   for (;;) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
     if (count > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(count));
+      // Past the limit the stream is still read, so that the child never
+      // blocks on a full pipe, but nothing more is kept.
+      const std::size_t room = outputLimitBytes + 1 - std::min(bytes.size(), outputLimitBytes + 1);
+      bytes.append(buffer, std::min(room, static_cast<std::size_t>(count)));
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else {
@@ -71,7 +93,7 @@ void drain(int fd, const std::shared_ptr<Capture>& capture, Stream stream) {
     }
   }
   ::close(fd);
-  store(*capture, stream, text::isValidUtf8(bytes) ? std::move(bytes) : std::string());
+  store(*capture, stream, capturedText(std::move(bytes)));
 }
 
 void startReader(int fd, const std::shared_ptr<Capture>& capture, Stream stream) {
@@ -83,6 +105,34 @@ void startReader(int fd, const std::shared_ptr<Capture>& capture, Stream stream)
     ::close(fd);
     store(*capture, stream, std::string());
   }
+}
+
+// The file a bare name starts: the first executable regular file of that
+// name in an absolute directory of PATH. An empty or relative entry would
+// make the working directory part of the search, so it is skipped.
+std::expected<std::string, std::error_code> resolvedExecutable(const std::string& executable) {
+  if (executable.find('/') != std::string::npos) return executable;
+  const auto notFound = std::unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+  if (executable.empty()) return notFound;
+  std::string searchPath;
+  if (const char* path = std::getenv("PATH")) {
+    searchPath = path;
+  } else {
+    searchPath.resize(::confstr(_CS_PATH, nullptr, 0));
+    ::confstr(_CS_PATH, searchPath.data(), searchPath.size());
+    searchPath.resize(std::strlen(searchPath.c_str()));
+  }
+  for (std::string_view directory : text::split(searchPath, ":")) {
+    if (!directory.starts_with('/')) continue;
+    std::string candidate(directory);
+    if (!candidate.ends_with('/')) candidate += '/';
+    candidate += executable;
+    struct stat status {};
+    if (::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return notFound;
 }
 
 std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& extra) {
@@ -123,6 +173,31 @@ void closeBoth(int fds[2]) {
   ::close(fds[1]);
 }
 
+// Ends the child's process group on time-out: SIGTERM to the group, then,
+// once the child has exited or the grace is over, SIGKILL to whatever is left
+// of the group. The child is reaped only after that, so its id, which names
+// the group, cannot be reused in between. Returns the child's wait status,
+// absent when someone else reaped it.
+std::optional<int> endGroup(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  const auto graceEnd =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(terminationGraceSeconds));
+  for (;;) {
+    siginfo_t info{};
+    const int waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (waited == 0 && info.si_pid == pid) break;
+    if (waited < 0 && errno != EINTR) break;
+    if (Clock::now() >= graceEnd) break;
+    std::this_thread::sleep_for(pollInterval);
+  }
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid, &status, 0) == pid) return status;
+    if (errno != EINTR) return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
@@ -130,6 +205,9 @@ std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
   if (auto verdict = InvocationGuard::validate(invocation, secrets); !verdict) {
     return std::unexpected(RunError(verdict.error()));
   }
+
+  const auto program = resolvedExecutable(invocation.executable);
+  if (!program) return std::unexpected(RunError(program.error()));
 
   // Close-on-exec so that a child started concurrently by another thread does
   // not inherit these pipes and keep them open.
@@ -160,7 +238,8 @@ std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
 
   // The child starts with no blocked signals and default handlers, whatever
   // the calling thread has set up: a blocked or ignored SIGTERM would make the
-  // time-out wait forever.
+  // time-out wait for the grace. It leads a process group of its own so that
+  // the time-out reaches everything it started.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t noSignals;
@@ -169,12 +248,13 @@ std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
   sigfillset(&allSignals);
   posix_spawnattr_setsigmask(&attributes, &noSignals);
   posix_spawnattr_setsigdefault(&attributes, &allSignals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   pid_t pid = 0;
-  // posix_spawn, not posix_spawnp: the executable is a path, never looked up.
-  const int spawnError =
-      ::posix_spawn(&pid, invocation.executable.c_str(), &actions, &attributes, argv.data(), envp.data());
+  // posix_spawn, not posix_spawnp: the search above never looks in a working
+  // directory.
+  const int spawnError = ::posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   ::close(outputPipe[1]);
@@ -204,9 +284,9 @@ std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
       break;
     }
     if (Clock::now() >= deadline) {
-      ::kill(pid, SIGTERM);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      const auto ended = endGroup(pid);
+      reaped = ended.has_value();
+      status = ended.value_or(0);
       break;
     }
     std::this_thread::sleep_for(pollInterval);

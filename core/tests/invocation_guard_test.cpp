@@ -12,8 +12,8 @@ const std::string secretRefusal = "A invocação foi recusada: um segredo aparec
 
 TEST(InvocationGuard, ForbiddenFlagsInTheirOrder) {
   EXPECT_EQ(InvocationGuard::forbiddenFlags,
-            (std::array<std::string_view, 5>{"--force", "--yolo", "--dangerously-skip-permissions", "--api-key",
-                                             "bypasspermissions"}));
+            (std::array<std::string_view, 6>{"--force", "--yolo", "--dangerously-skip-permissions", "--api-key",
+                                             "bypasspermissions", "--dangerously-bypass-approvals-and-sandbox"}));
 }
 
 struct ArgumentCase {
@@ -33,6 +33,14 @@ TEST(InvocationGuard, BannedArguments) {
       {"bypassPermissions", true},
       {"BYPASSPERMISSIONS", true},
       {"bypasspermissions=1", true},
+      {"--permission-mode=bypassPermissions", true},
+      {"--PERMISSION-MODE=BYPASSPERMISSIONS", true},
+      {"--dangerously-bypass-approvals-and-sandbox", true},
+      {"--Dangerously-Bypass-Approvals-And-Sandbox", true},
+      {"--permission-mode=default", false},
+      {"--permission-mode=plan", false},
+      {"--permission-mode=bypassPermissionsX", false},
+      {"--note=a=bypasspermissions", false},
       {"--forceful", false},
       {"--force-color", false},
       {"-force", false},

@@ -3,16 +3,45 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace kv {
 namespace {
 
 ProcessInvocation shell(std::string script) { return {"/bin/sh", {"-c", std::move(script)}, {}, {}}; }
+
+// A fresh directory under the temporary directory, removed at the end.
+struct TempDir {
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kv-runner-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+};
+
+void plantScript(const std::filesystem::path& file, const std::string& body) {
+  std::filesystem::create_directories(file.parent_path());
+  { std::ofstream(file) << "#!/bin/sh\n" << body << "\n"; }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+// Whether the process has ended: gone, or a zombie nobody reaps yet.
+bool hasEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close == std::string::npos || line.substr(close + 2, 1) == "Z";
+}
 
 ProcessResult runOk(const ProcessInvocation& invocation, double timeout = 10) {
   auto result = ProcessRunner::run(invocation, {}, timeout);
@@ -75,14 +104,104 @@ TEST(ProcessRunner, TheTimeOutWorksWhenTheCallerBlocksOrIgnoresSigterm) {
 }
 
 TEST(ProcessRunner, AbandonsAReaderThatOutlivesTheGrace) {
-  // The grandchild keeps stdout open after the shell is terminated; stderr ends.
+  // A process that left the group (its own session) keeps stdout open after
+  // the group has ended; stderr ends.
   const auto start = std::chrono::steady_clock::now();
-  const auto result = runOk(shell("sleep 6 2>/dev/null & printf parcial >&2; exec 2>&-; wait"), 0.2);
+  const auto result = runOk(shell("setsid sleep 6 2>/dev/null & printf parcial >&2; exec 2>&-; wait"), 0.2);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.exitCode, 15);
   EXPECT_EQ(result.standardOutput, "");
   EXPECT_EQ(result.standardError, "parcial");
   EXPECT_LT(elapsed, std::chrono::milliseconds(4500));
+}
+
+TEST(ProcessRunner, BareNamesAreFoundOnlyInAbsoluteSearchPathEntries) {
+  const TempDir temp;
+  const auto work = temp.path / "work";
+  const auto marker = temp.path / "planted-ran";
+  const std::string planted = "touch " + marker.string() + "; printf planted";
+  plantScript(work / "kv-planted-tool", planted);
+  plantScript(work / "rel" / "kv-planted-tool", planted);
+  plantScript(temp.path / "bin" / "kv-planted-tool", "printf legit");
+
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const auto savedDirectory = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  struct Case {
+    std::string path;
+    std::optional<std::string> output;  // absent: not found
+  };
+  const std::vector<Case> cases = {
+      {":.:rel:" + (temp.path / "bin").string(), "legit"},
+      {(temp.path / "bin").string() + "/", "legit"},
+      {":.:rel:./rel", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ::setenv("PATH", c.path.c_str(), 1);
+    const auto result = ProcessRunner::run({"kv-planted-tool", {}, work.string(), {}}, {}, 5);
+    if (c.output) {
+      ASSERT_TRUE(result.has_value()) << c.path;
+      EXPECT_EQ(result->standardOutput, *c.output) << c.path;
+    } else {
+      ASSERT_FALSE(result.has_value()) << c.path;
+      EXPECT_EQ(std::get<std::error_code>(result.error()), std::errc::no_such_file_or_directory) << c.path;
+    }
+  }
+  ::setenv("PATH", savedPath.c_str(), 1);
+  std::filesystem::current_path(savedDirectory);
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "nothing planted in a working directory ran";
+  EXPECT_EQ(runOk({"sh", {"-c", "printf ok"}, {}, {}}).standardOutput, "ok") << "found on the real search path";
+}
+
+TEST(ProcessRunner, AChildThatIgnoresTerminationIsKilledAfterTheGrace) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = runOk(shell("trap '' TERM; printf pronto; sleep 8"), 0.2);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.exitCode, SIGKILL);
+  EXPECT_EQ(result.standardOutput, "pronto");
+  EXPECT_LT(elapsed, std::chrono::milliseconds(static_cast<int>(ProcessRunner::terminationGraceSeconds * 1000) + 1500));
+}
+
+TEST(ProcessRunner, TheTimeOutEndsTheWholeProcessGroup) {
+  const TempDir temp;
+  const auto pidFile = temp.path / "grandchild";
+  for (const std::string sleeper : {"sleep 30", "sh -c \"trap '' TERM; sleep 30\""}) {
+    const auto result = runOk(shell(sleeper + " </dev/null >/dev/null 2>&1 & echo $! > " + pidFile.string() + "; wait"), 0.3);
+    EXPECT_EQ(result.exitCode, SIGTERM) << sleeper;
+    pid_t grandchild = 0;
+    std::ifstream(pidFile) >> grandchild;
+    ASSERT_GT(grandchild, 0) << sleeper;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      ended = hasEnded(grandchild);
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(ended) << sleeper;
+    if (!ended) ::kill(grandchild, SIGKILL);
+  }
+}
+
+TEST(ProcessRunner, EachStreamIsCappedWithAMarker) {
+  const std::size_t limit = ProcessRunner::outputLimitBytes;
+  const std::string marker(ProcessRunner::outputCutMarker);
+  struct Case {
+    std::string name;
+    std::string script;
+    std::size_t kept;  // bytes before the marker on stdout
+  };
+  const std::vector<Case> cases = {
+      {"100 MB", "head -c 100000000 /dev/zero | tr '\\0' a; printf fim >&2", limit},
+      {"exactly the limit is not cut", "head -c " + std::to_string(limit) + " /dev/zero | tr '\\0' a; printf fim >&2", limit},
+      // "a" then two-byte letters: the limit falls inside one of them.
+      {"cut before a split character", "printf a; yes ã | tr -d '\\n' | head -c 20000000; printf fim >&2", limit - 1},
+  };
+  for (const auto& c : cases) {
+    const auto result = runOk(shell(c.script), 60);
+    const bool cut = c.name != "exactly the limit is not cut";
+    ASSERT_EQ(result.standardOutput.size(), c.kept + (cut ? marker.size() : 0)) << c.name;
+    EXPECT_EQ(result.standardOutput.ends_with(marker), cut) << c.name;
+    EXPECT_EQ(result.standardError, "fim") << c.name;
+  }
 }
 
 TEST(ProcessRunner, InvalidUtf8GivesAnEmptyText) {
@@ -116,7 +235,7 @@ TEST(ProcessRunner, SpawnFailuresCarryThePlatformError) {
   };
   const std::vector<Case> cases = {
       {"missing executable", {"/nonexistent/kv-tool", {}, {}, {}}, std::errc::no_such_file_or_directory},
-      {"a bare name is not looked up in PATH", {"sh", {"-c", "true"}, "/", {}}, std::errc::no_such_file_or_directory},
+      {"a bare name found nowhere", {"kv-no-such-tool", {}, "/", {}}, std::errc::no_such_file_or_directory},
       {"missing working directory", {"/bin/sh", {"-c", "true"}, "/nonexistent/dir", {}}, std::errc::no_such_file_or_directory},
       {"not executable", {plainFile.string(), {}, {}, {}}, std::errc::permission_denied},
   };

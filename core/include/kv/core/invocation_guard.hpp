@@ -13,8 +13,13 @@
 
 namespace kv::InvocationGuard {
 
-inline constexpr std::array<std::string_view, 5> forbiddenFlags = {
-    "--force", "--yolo", "--dangerously-skip-permissions", "--api-key", "bypasspermissions"};
+// Options of the agent tools that switch off their own approval prompts or
+// sandbox, or carry a key. An entry without dashes is an option's value: it is
+// banned as an argument of its own and after the "=" of any option
+// ("--permission-mode=bypassPermissions").
+inline constexpr std::array<std::string_view, 6> forbiddenFlags = {
+    "--force",   "--yolo", "--dangerously-skip-permissions", "--api-key", "bypasspermissions",
+    "--dangerously-bypass-approvals-and-sandbox"};
 
 inline constexpr std::string_view forbiddenFlagMessage = "A invocação foi recusada: contém uma flag proibida.";
 inline constexpr std::string_view secretOnCommandLineMessage =
@@ -24,7 +29,8 @@ inline constexpr std::string_view secretOnCommandLineMessage =
 inline constexpr std::size_t minimumSecretLength = 8;
 
 // True when the argument equals a forbidden flag, or starts with one and "=",
-// in any letter case.
+// or is an option whose value after the first "=" is a forbidden value, in
+// any letter case.
 bool isBanned(std::string_view argument);
 
 // The flag test runs before the secret test. The working directory and the

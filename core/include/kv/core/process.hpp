@@ -11,8 +11,9 @@
 namespace kv {
 
 struct ProcessInvocation {
-  // Path of the executable file (a bare name is relative to the current
-  // directory; the search path is never consulted).
+  // Path of the executable file, or a bare name (no "/") looked up in the
+  // absolute directories of this process's PATH, never in a working
+  // directory.
   std::string executable;
   std::vector<std::string> arguments;
   std::optional<std::string> currentDirectory;
@@ -28,7 +29,7 @@ struct ProcessInvocation {
 
 struct ProcessResult {
   // Exit status of a child that exited; the signal number for a child ended
-  // by a signal (15 after the SIGTERM of a time-out).
+  // by a signal (15 after the SIGTERM of a time-out, 9 when it ignored it).
   std::int32_t exitCode = 0;
   // Named so because `stdout` and `stderr` are macros of the C library.
   std::string standardOutput;

@@ -3,7 +3,9 @@
 // reader threads and bounds the run time.
 
 #include <expected>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -18,11 +20,23 @@ using RunError = std::variant<AgentDispatchError, std::error_code>;
 
 namespace ProcessRunner {
 
-// Blocks for up to timeoutSeconds, plus the time the child takes to exit after
-// SIGTERM, plus 2 s of grace for the readers. A time-out is no error: the
-// terminated child's status (15) and whatever output was read are returned.
-// Output that is not valid UTF-8 gives an empty text for that stream. The
-// output is not scrubbed.
+// Each captured stream keeps at most this many bytes (cut at a character
+// boundary) followed by outputCutMarker; the rest is read and dropped.
+inline constexpr std::size_t outputLimitBytes = std::size_t{16} << 20;
+inline constexpr std::string_view outputCutMarker = "\n[saída cortada em 16 MiB]";
+
+// A bare executable name is looked up in the absolute entries of PATH; empty
+// and relative entries (which would mean a working directory) are skipped,
+// and a name found nowhere fails with ENOENT. The child leads a process group
+// of its own. On time-out the group is asked to terminate (SIGTERM); a child
+// still running after terminationGraceSeconds is killed (SIGKILL), and then
+// the whole group is killed, so no grandchild outlives the run.
+// Blocks for up to timeoutSeconds, plus that grace, plus 2 s of grace for the
+// readers. A time-out is no error: the child's status (15, or 9 when it was
+// killed) and whatever output was read are returned. Output that is not
+// valid UTF-8 gives an empty text for that stream. The output is not
+// scrubbed.
+inline constexpr double terminationGraceSeconds = 2.0;
 std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
                                            const std::vector<std::string>& secrets, double timeoutSeconds);
 
