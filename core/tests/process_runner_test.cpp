@@ -124,8 +124,15 @@ TEST(ProcessRunner, BareNamesAreFoundOnlyInAbsoluteSearchPathEntries) {
   plantScript(work / "rel" / "kv-planted-tool", planted);
   plantScript(temp.path / "bin" / "kv-planted-tool", "printf legit");
 
-  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  const auto savedDirectory = std::filesystem::current_path();
+  // Restored however the test ends, for the tests that follow in this process.
+  struct Restore {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::filesystem::path directory = std::filesystem::current_path();
+    ~Restore() {
+      ::setenv("PATH", path.c_str(), 1);
+      std::filesystem::current_path(directory);
+    }
+  } restore;
   std::filesystem::current_path(work);
   struct Case {
     std::string path;
@@ -147,10 +154,11 @@ TEST(ProcessRunner, BareNamesAreFoundOnlyInAbsoluteSearchPathEntries) {
       EXPECT_EQ(std::get<std::error_code>(result.error()), std::errc::no_such_file_or_directory) << c.path;
     }
   }
-  ::setenv("PATH", savedPath.c_str(), 1);
-  std::filesystem::current_path(savedDirectory);
   EXPECT_FALSE(std::filesystem::exists(marker)) << "nothing planted in a working directory ran";
-  EXPECT_EQ(runOk({"sh", {"-c", "printf ok"}, {}, {}}).standardOutput, "ok") << "found on the real search path";
+}
+
+TEST(ProcessRunner, BareNamesAreFoundOnTheSearchPath) {
+  EXPECT_EQ(runOk({"sh", {"-c", "printf ok"}, {}, {}}).standardOutput, "ok");
 }
 
 TEST(ProcessRunner, AChildThatIgnoresTerminationIsKilledAfterTheGrace) {
