@@ -4,7 +4,7 @@ import Kestrova
 import Kestrova.Models
 
 // The approval-gated workflow: a command line, the explicit consent, the
-// reply and the phase of the current run.
+// reply and the phase of the current run, with the run panel below.
 Grupo {
     objectName: "ferramentaFluxo"
     titulo: "Fluxo com aprovação a cada passo"
@@ -58,4 +58,6 @@ Grupo {
             onClicked: Workspace.aprovarPasso()
         }
     }
+
+    PainelExecucao {}
 }

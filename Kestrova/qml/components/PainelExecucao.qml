@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Layouts
+import Kestrova
+import Kestrova.Models
+
+// The current run under the flow tool's controls: what crossed the privacy
+// boundary, each step with its state, and for the step awaiting approval the
+// command line that would carry it out. Only a view of the workspace model;
+// long texts arrive already cut and are elided here as well.
+ColumnLayout {
+    id: painel
+    objectName: "painelExecucao"
+    Layout.fillWidth: true
+    spacing: 12
+
+    readonly property var entrega: Workspace.painelEntrega
+
+    // A titled block of text on the paper ground, a few lines at most.
+    component Bloco: Rectangle {
+        property alias text: conteudo.text
+        property alias linhas: conteudo.maximumLineCount
+        Layout.fillWidth: true
+        implicitHeight: conteudo.implicitHeight + 20
+        radius: Theme.raioPequeno
+        color: Theme.papelFundo
+        Accessible.role: Accessible.StaticText
+        Accessible.name: conteudo.text
+        Texto {
+            id: conteudo
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 10
+            font.pointSize: Theme.pequeno
+            maximumLineCount: 6
+            elide: Text.ElideRight
+        }
+    }
+
+    component Rotulo: Texto {
+        Layout.fillWidth: true
+        color: Theme.inkSuave
+        font.pointSize: Theme.legenda
+        font.weight: Font.DemiBold
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.line
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        Icone { nome: "terminal"; cor: Theme.teal; tamanho: 18 }
+        Texto {
+            Layout.fillWidth: true
+            text: Workspace.painelTemFluxo ? "Execução atual · " + Workspace.painelTitulo : "Execução atual"
+            font.pointSize: Theme.destaque
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+
+    Texto {
+        objectName: "painelVazio"
+        visible: !Workspace.painelTemFluxo
+        Layout.fillWidth: true
+        color: Theme.inkSuave
+        text: "Nenhum fluxo aberto. Um pedido aceito por /fluxo planejar aparece aqui, passo a passo."
+    }
+
+    ColumnLayout {
+        objectName: "painelFluxo"
+        visible: Workspace.painelTemFluxo
+        Layout.fillWidth: true
+        spacing: 12
+
+        Resultado {
+            objectName: "painelAviso"
+            visible: Workspace.painelAviso !== ""
+            alerta: true
+            rotulo: "Aviso"
+            text: Workspace.painelAviso
+        }
+
+        Rotulo { text: "Trecho desidentificado que atravessou a fronteira" }
+        Bloco {
+            objectName: "painelTrecho"
+            text: Workspace.painelTrecho
+        }
+        Texto {
+            Layout.fillWidth: true
+            visible: text !== ""
+            color: Theme.inkSuave
+            font.pointSize: Theme.legenda
+            text: Workspace.painelDestino
+        }
+
+        Repeater {
+            model: Workspace.painelPassos
+            delegate: Rectangle {
+                id: cartaoPasso
+                required property var modelData
+                readonly property bool parado: ["recusado", "cancelado", "parado"].indexOf(modelData.estado) >= 0
+                Layout.fillWidth: true
+                implicitHeight: colunaPasso.implicitHeight + 24
+                radius: Theme.raioPequeno
+                color: modelData.aguardando ? Theme.tealClaro : Theme.superficie
+                border.color: modelData.aguardando ? Theme.teal : Theme.line
+                border.width: 1
+
+                ColumnLayout {
+                    id: colunaPasso
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 12
+                    spacing: 8
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Texto {
+                            Layout.fillWidth: true
+                            text: cartaoPasso.modelData.numero + " · " + cartaoPasso.modelData.titulo
+                            font.weight: Font.DemiBold
+                        }
+                        Chip { texto: cartaoPasso.modelData.agente; tom: "neutro" }
+                        Chip { texto: cartaoPasso.modelData.capacidade; tom: "neutro" }
+                        Chip {
+                            objectName: "estadoPasso" + cartaoPasso.modelData.numero
+                            texto: cartaoPasso.modelData.estado
+                            tom: cartaoPasso.modelData.aguardando ? "escuro" : cartaoPasso.parado ? "warn" : "teal"
+                        }
+                    }
+                    Rotulo {
+                        visible: cartaoPasso.modelData.prompt !== ""
+                        text: "Prompt que a aprovação preenche"
+                    }
+                    Bloco {
+                        objectName: "painelPrompt"
+                        visible: cartaoPasso.modelData.prompt !== ""
+                        text: cartaoPasso.modelData.prompt
+                        linhas: 14
+                    }
+                    Rotulo {
+                        visible: cartaoPasso.modelData.saida !== ""
+                        text: "Rascunho local"
+                    }
+                    Bloco {
+                        visible: cartaoPasso.modelData.saida !== ""
+                        text: cartaoPasso.modelData.saida
+                        linhas: 3
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "painelEntrega"
+            visible: painel.entrega.passo !== undefined
+            Layout.fillWidth: true
+            spacing: 8
+
+            Texto {
+                Layout.fillWidth: true
+                font.weight: Font.DemiBold
+                text: "Entrega do passo " + painel.entrega.passo + " · " + painel.entrega.agente + " · "
+                      + painel.entrega.capacidade
+            }
+            Chip {
+                visible: painel.entrega.risco !== undefined
+                texto: "risco: " + painel.entrega.risco
+                icone: "hand.raised"
+                tom: painel.entrega.risco === "externalWrite" ? "warn" : "teal"
+            }
+            Rotulo {
+                visible: painel.entrega.linhaDeComando !== undefined
+                text: "Linha de comando que o executaria"
+            }
+            Bloco {
+                objectName: "painelLinhaDeComando"
+                visible: painel.entrega.linhaDeComando !== undefined
+                text: painel.entrega.linhaDeComando !== undefined ? painel.entrega.linhaDeComando : ""
+            }
+            Texto {
+                objectName: "painelGuarda"
+                Layout.fillWidth: true
+                visible: painel.entrega.guarda !== undefined
+                color: painel.entrega.guardaPermite ? Theme.tealEscuro : Theme.warn
+                text: painel.entrega.guarda !== undefined ? painel.entrega.guarda : ""
+            }
+            Resultado {
+                objectName: "painelRecusa"
+                visible: painel.entrega.recusa !== undefined
+                alerta: true
+                rotulo: "Entrega recusada"
+                text: painel.entrega.recusa !== undefined ? painel.entrega.recusa : ""
+            }
+            Texto {
+                objectName: "painelNadaIniciado"
+                Layout.fillWidth: true
+                color: Theme.inkSuave
+                text: painel.entrega.recusa !== undefined
+                      ? "Nada é iniciado: ao aprovar, o passo vira um rascunho local."
+                      : "Nada é iniciado: ao aprovar, o passo vira um rascunho local e esta linha de comando não roda."
+            }
+        }
+    }
+}
