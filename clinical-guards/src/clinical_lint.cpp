@@ -188,11 +188,12 @@ bool isSeedFile(const ClinicalLintFile& file) {
 
 std::vector<std::string> stringLiterals(std::string_view text) {
   std::vector<std::string> literals;
-  std::optional<std::size_t> openedAt;  // where the open literal's text starts
+  constexpr std::size_t closed = std::string_view::npos;
+  std::size_t openedAt = closed;  // where the open literal's text starts
   const auto quote = [&](std::size_t at) {
-    if (openedAt) {
-      literals.emplace_back(text.substr(*openedAt, at - *openedAt));
-      openedAt.reset();
+    if (openedAt != closed) {
+      literals.emplace_back(text.substr(openedAt, at - openedAt));
+      openedAt = closed;
     } else {
       openedAt = at + 1;
     }

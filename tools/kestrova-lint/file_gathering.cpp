@@ -34,7 +34,14 @@ std::string reason(int error) {
   }
 }
 
-std::string inQuotes(std::string_view path) { return "\"" + std::string(path) + "\""; }
+std::string inQuotes(std::string_view path) {
+  std::string quoted;
+  quoted.reserve(path.size() + 2);
+  quoted.push_back('"');
+  quoted.append(path);
+  quoted.push_back('"');
+  return quoted;
+}
 
 class Gatherer {
  public:
