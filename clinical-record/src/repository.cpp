@@ -17,17 +17,17 @@ ClinicalRecordQuery::ClinicalRecordQuery(PatientID patientID, std::set<ClinicalR
 InMemoryClinicalRepository::InMemoryClinicalRepository(std::shared_ptr<const ClinicalRecordClock> clock)
     : clock_(clock ? std::move(clock) : std::make_shared<const SystemClinicalClock>()) {}
 
-ClinicalRecordResult<ClinicalResourceVersion> InMemoryClinicalRepository::append(ClinicalRecordWrite write) {
+ClinicalRecordResult<ClinicalResourceVersion> InMemoryClinicalRepository::append(const ClinicalRecordWrite& write) {
   const std::lock_guard guard(lock_);
-  return appendLocked(std::move(write), clock_->now());
+  return appendLocked(write, clock_->now());
 }
 
-ClinicalRecordResult<ClinicalResourceVersion> InMemoryClinicalRepository::appendLocked(ClinicalRecordWrite&& write,
+ClinicalRecordResult<ClinicalResourceVersion> InMemoryClinicalRepository::appendLocked(const ClinicalRecordWrite& write,
                                                                                        ClinicalTimestamp now) {
   const ClinicalResourceVersion& resource = write.resource;
 
   if (const auto known = idempotency_.find(write.idempotencyKey.rawValue()); known != idempotency_.end()) {
-    const ClinicalResourceVersion& stored = *known->second;
+    const ClinicalResourceVersion& stored = known->second;
     if (auto allowed = write.access.authorize(stored.tenantID(), stored.patientID(), stored.encounterID(), now);
         !allowed) {
       return std::unexpected(allowed.error());
@@ -54,7 +54,7 @@ ClinicalRecordResult<ClinicalResourceVersion> InMemoryClinicalRepository::append
       return std::unexpected(ClinicalRecordError::invalidResource());
     }
   } else {
-    const ClinicalResourceVersion& latest = *history->second.back();
+    const ClinicalResourceVersion& latest = history->second.back();
     if (write.expectedVersion && *write.expectedVersion != latest.version()) {
       return std::unexpected(ClinicalRecordError::versionConflict(*write.expectedVersion, latest.version()));
     }
@@ -78,12 +78,10 @@ ClinicalRecordResult<ClinicalResourceVersion> InMemoryClinicalRepository::append
       AuditLog::make(uuid::randomLower(), ClinicalTime::secondsSince1970(now),
                      "prontuario." + std::string(rawValue(resource.status())), resource.resourceID().description(),
                      resource.tenantID().description(), std::move(previousHash));
-  auto stored = std::make_shared<const ClinicalResourceVersion>(std::move(write.resource));
-
-  versions_[stored->resourceID()].push_back(stored);
-  idempotency_.emplace(write.idempotencyKey.rawValue(), stored);
+  versions_[resource.resourceID()].push_back(resource);
+  idempotency_.emplace(write.idempotencyKey.rawValue(), resource);
   audit_.push_back(std::move(event));
-  return *stored;
+  return resource;
 }
 
 ClinicalRecordResult<std::optional<ClinicalResourceVersion>> InMemoryClinicalRepository::latest(
@@ -91,7 +89,7 @@ ClinicalRecordResult<std::optional<ClinicalResourceVersion>> InMemoryClinicalRep
   const std::lock_guard guard(lock_);
   const auto history = versions_.find(resourceID);
   if (history == versions_.end() || history->second.empty()) return std::optional<ClinicalResourceVersion>{};
-  const ClinicalResourceVersion& last = *history->second.back();
+  const ClinicalResourceVersion& last = history->second.back();
   if (auto allowed = access.authorize(last.tenantID(), last.patientID(), last.encounterID(), clock_->now()); !allowed) {
     return std::unexpected(allowed.error());
   }
@@ -103,14 +101,11 @@ ClinicalRecordResult<std::vector<ClinicalResourceVersion>> InMemoryClinicalRepos
   const std::lock_guard guard(lock_);
   const auto found = versions_.find(resourceID);
   if (found == versions_.end() || found->second.empty()) return std::vector<ClinicalResourceVersion>{};
-  const ClinicalResourceVersion& last = *found->second.back();
+  const ClinicalResourceVersion& last = found->second.back();
   if (auto allowed = access.authorize(last.tenantID(), last.patientID(), last.encounterID(), clock_->now()); !allowed) {
     return std::unexpected(allowed.error());
   }
-  std::vector<ClinicalResourceVersion> versions;
-  versions.reserve(found->second.size());
-  for (const auto& stored : found->second) versions.push_back(*stored);
-  return versions;
+  return found->second;
 }
 
 std::vector<AuditEvent> InMemoryClinicalRepository::auditTrail() {

@@ -71,16 +71,16 @@ ClinicalRecordResult<ClinicalResourceVersion> ClinicalResourceVersion::make(Fiel
 }
 
 std::string ClinicalResourceVersion::id() const {
-  return fields_.resourceID.description() + ":" + std::to_string(fields_.version);
+  return fields_->resourceID.description() + ":" + std::to_string(fields_->version);
 }
 
 ClinicalRecordResult<ClinicalResourceVersion> ClinicalResourceVersion::transitioning(
     ClinicalRecordStatus to, const PractitionerID& actor, ClinicalTimestamp at, std::optional<std::string_view> reason,
     std::optional<ClinicalAttestation> attestation, std::optional<ClinicalResourcePayload> payload) const {
-  if (!ClinicalRecordLifecycle::allows(fields_.status, to)) {
+  if (!ClinicalRecordLifecycle::allows(fields_->status, to)) {
     return std::unexpected(ClinicalRecordError::invalidTransition());
   }
-  if (fields_.status == ClinicalRecordStatus::signed_ && !payload) {
+  if (fields_->status == ClinicalRecordStatus::signed_ && !payload) {
     return std::unexpected(ClinicalRecordError::signedResourceIsImmutable());
   }
   std::optional<std::string> trimmedReason;
@@ -88,34 +88,34 @@ ClinicalRecordResult<ClinicalResourceVersion> ClinicalResourceVersion::transitio
   if (needsReason(to) && (!trimmedReason || trimmedReason->empty())) {
     return std::unexpected(ClinicalRecordError::missingReason());
   }
-  std::vector<PractitionerID> reviewers = fields_.reviewerIDs;
+  std::vector<PractitionerID> reviewers = fields_->reviewerIDs;
   if (to == ClinicalRecordStatus::reviewed && std::find(reviewers.begin(), reviewers.end(), actor) == reviewers.end()) {
     reviewers.push_back(actor);
   }
-  std::vector<ClinicalAttestation> attestations = fields_.attestations;
+  std::vector<ClinicalAttestation> attestations = fields_->attestations;
   if (attestation) attestations.push_back(std::move(*attestation));
   if (to == ClinicalRecordStatus::signed_ && attestations.empty()) {
     return std::unexpected(ClinicalRecordError::missingAttestation());
   }
   // A decoded version may already carry the largest number; there is no next one.
-  if (fields_.version == std::numeric_limits<std::int64_t>::max()) {
+  if (fields_->version == std::numeric_limits<std::int64_t>::max()) {
     return std::unexpected(ClinicalRecordError::invalidResource());
   }
   return ClinicalResourceVersion(Fields{
-      .resourceID = fields_.resourceID,
-      .tenantID = fields_.tenantID,
-      .patientID = fields_.patientID,
-      .encounterID = fields_.encounterID,
-      .version = fields_.version + 1,
-      .previousVersion = fields_.version,
+      .resourceID = fields_->resourceID,
+      .tenantID = fields_->tenantID,
+      .patientID = fields_->patientID,
+      .encounterID = fields_->encounterID,
+      .version = fields_->version + 1,
+      .previousVersion = fields_->version,
       .status = to,
       .authorID = actor,
       .reviewerIDs = std::move(reviewers),
       .attestations = std::move(attestations),
       .recordedAt = at,
       .reason = std::move(trimmedReason),
-      .provenance = fields_.provenance,
-      .payload = payload ? std::move(*payload) : fields_.payload,
+      .provenance = fields_->provenance,
+      .payload = payload ? std::move(*payload) : fields_->payload,
   });
 }
 

@@ -86,8 +86,8 @@ TEST(ClinicalRepositoryConcurrency, ManyWritersExtendOneResourceWithoutGapsOrDou
         }
         const auto& current = **latest;
         if (current.version() >= kTarget) return;
-        const auto next = successor(current, world, "escritor " + std::to_string(w));
-        const auto key = *IdempotencyKey::fromRaw("w" + std::to_string(w) + "-" + std::to_string(attempt));
+        const auto next = successor(current, world, fixtures::label("escritor ", w));
+        const auto key = *IdempotencyKey::fromRaw(fixtures::label(fixtures::label("w", w) + "-", attempt));
         const auto result = repository.append({next, current.version(), key, access});
         if (result) {
           if (*result != next) ++unexpected;
@@ -126,15 +126,15 @@ TEST(ClinicalRepositoryConcurrency, SameAndDifferentKeysRaceForTheNextVersion) {
 
   for (int round = 0; round < kRounds; ++round) {
     const auto latest = repository.latest(resource, access).value().value();
-    const auto shared = *IdempotencyKey::fromRaw("rodada-" + std::to_string(round));
+    const auto shared = *IdempotencyKey::fromRaw(fixtures::label("rodada-", round));
     std::vector<ClinicalRecordResult<ClinicalResourceVersion>> results(
         kWriters, std::unexpected(ClinicalRecordError::notFound()));
     std::latch start(kWriters);
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
       writers.emplace_back([&, w] {
-        const auto key = w % 2 == 0 ? shared : *IdempotencyKey::fromRaw(shared.rawValue() + "-w" + std::to_string(w));
-        ClinicalRecordWrite write{successor(latest, world, "escritor " + std::to_string(w)), latest.version(), key,
+        const auto key = w % 2 == 0 ? shared : *IdempotencyKey::fromRaw(fixtures::label(shared.rawValue() + "-w", w));
+        ClinicalRecordWrite write{successor(latest, world, fixtures::label("escritor ", w)), latest.version(), key,
                                   access};
         start.arrive_and_wait();
         results[static_cast<std::size_t>(w)] = repository.append(std::move(write));

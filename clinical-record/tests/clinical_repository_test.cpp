@@ -233,7 +233,7 @@ TEST_F(ClinicalRepository, TheAuditTrailHasOneVerifiedEventPerAcceptedWrite) {
   for (int r = 0; r < 5; ++r) {
     resource = ClinicalResourceID();
     for (const auto& [number, status] : {std::pair{1, S::draft}, std::pair{2, S::reviewed}, std::pair{3, S::signed_}}) {
-      const std::string name = "r" + std::to_string(r) + "-v" + std::to_string(number);
+      const std::string name = fixtures::label(fixtures::label("r", r) + "-v", number);
       clock->set(at(100 + accepted));
       ASSERT_TRUE(repository.append(write(numbered(number, status), name)).has_value());
       ++accepted;

@@ -30,6 +30,14 @@ inline ClinicalTimestamp at(std::int64_t secondsAfterOrigin) {
 
 inline UUID uuid(std::string_view text) { return *UUID::parse(text); }
 
+// "prefix" followed by the number. Built by appending: GCC 12 at -O3 warns
+// falsely on a literal concatenated with a temporary string.
+inline std::string label(std::string_view prefix, long long number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
 inline std::string repeated(std::string_view piece, std::size_t times) {
   std::string text;
   for (std::size_t i = 0; i < times; ++i) text += piece;

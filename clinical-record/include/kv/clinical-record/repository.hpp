@@ -79,7 +79,7 @@ class ClinicalRecordRepository {
   virtual ~ClinicalRecordRepository() = default;
 
   // The stored version (or the one a repeated key stored first).
-  virtual ClinicalRecordResult<ClinicalResourceVersion> append(ClinicalRecordWrite write) = 0;
+  virtual ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) = 0;
   // None for an unknown resource, without an access check.
   virtual ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
                                                                               const ClinicalAccessContext& access) = 0;
@@ -102,7 +102,7 @@ class InMemoryClinicalRepository final : public ClinicalRecordRepository {
   // optimistic version check, the patient and tenant, the next number and the
   // lifecycle move. Every check precedes the first store, so a refused write
   // changes nothing. The clock is read once.
-  ClinicalRecordResult<ClinicalResourceVersion> append(ClinicalRecordWrite write) override;
+  ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) override;
   // Only the latest version is checked against the context.
   ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
                                                                       const ClinicalAccessContext& access) override;
@@ -111,14 +111,13 @@ class InMemoryClinicalRepository final : public ClinicalRecordRepository {
   std::vector<AuditEvent> auditTrail() override;
 
  private:
-  // A stored version is immutable, so the history and the key index share it.
-  using Stored = std::shared_ptr<const ClinicalResourceVersion>;
-
-  ClinicalRecordResult<ClinicalResourceVersion> appendLocked(ClinicalRecordWrite&& write, ClinicalTimestamp now);
+  ClinicalRecordResult<ClinicalResourceVersion> appendLocked(const ClinicalRecordWrite& write, ClinicalTimestamp now);
 
   std::mutex lock_;
-  std::unordered_map<ClinicalResourceID, std::vector<Stored>> versions_;
-  std::unordered_map<std::string, Stored> idempotency_;
+  // Versions are immutable and share their fields, so the history, the key
+  // index and every result hold the same stored content.
+  std::unordered_map<ClinicalResourceID, std::vector<ClinicalResourceVersion>> versions_;
+  std::unordered_map<std::string, ClinicalResourceVersion> idempotency_;
   std::vector<AuditEvent> audit_;
   std::shared_ptr<const ClinicalRecordClock> clock_;
 };

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,7 +114,8 @@ struct ClinicalResourcePayload {
 };
 
 // Read-only once built. make checks the fields; decoding restores them as they
-// are (see record_json.hpp).
+// are (see record_json.hpp). Copies share the immutable fields, so handing a
+// version out (every read of the repository returns copies) costs no deep copy.
 class ClinicalResourceVersion {
  public:
   struct Fields {
@@ -144,21 +146,25 @@ class ClinicalResourceVersion {
   // was written.
   static ClinicalResourceVersion unchecked(Fields fields) { return ClinicalResourceVersion(std::move(fields)); }
 
-  const Fields& fields() const noexcept { return fields_; }
-  const ClinicalResourceID& resourceID() const noexcept { return fields_.resourceID; }
-  const TenantID& tenantID() const noexcept { return fields_.tenantID; }
-  const PatientID& patientID() const noexcept { return fields_.patientID; }
-  const std::optional<EncounterID>& encounterID() const noexcept { return fields_.encounterID; }
-  std::int64_t version() const noexcept { return fields_.version; }
-  const std::optional<std::int64_t>& previousVersion() const noexcept { return fields_.previousVersion; }
-  ClinicalRecordStatus status() const noexcept { return fields_.status; }
-  const PractitionerID& authorID() const noexcept { return fields_.authorID; }
-  const std::vector<PractitionerID>& reviewerIDs() const noexcept { return fields_.reviewerIDs; }
-  const std::vector<ClinicalAttestation>& attestations() const noexcept { return fields_.attestations; }
-  ClinicalTimestamp recordedAt() const noexcept { return fields_.recordedAt; }
-  const std::optional<std::string>& reason() const noexcept { return fields_.reason; }
-  const ClinicalProvenance& provenance() const noexcept { return fields_.provenance; }
-  const ClinicalResourcePayload& payload() const noexcept { return fields_.payload; }
+  // Only copies: a moved-from version would have no fields to show.
+  ClinicalResourceVersion(const ClinicalResourceVersion&) = default;
+  ClinicalResourceVersion& operator=(const ClinicalResourceVersion&) = default;
+
+  const Fields& fields() const noexcept { return *fields_; }
+  const ClinicalResourceID& resourceID() const noexcept { return fields_->resourceID; }
+  const TenantID& tenantID() const noexcept { return fields_->tenantID; }
+  const PatientID& patientID() const noexcept { return fields_->patientID; }
+  const std::optional<EncounterID>& encounterID() const noexcept { return fields_->encounterID; }
+  std::int64_t version() const noexcept { return fields_->version; }
+  const std::optional<std::int64_t>& previousVersion() const noexcept { return fields_->previousVersion; }
+  ClinicalRecordStatus status() const noexcept { return fields_->status; }
+  const PractitionerID& authorID() const noexcept { return fields_->authorID; }
+  const std::vector<PractitionerID>& reviewerIDs() const noexcept { return fields_->reviewerIDs; }
+  const std::vector<ClinicalAttestation>& attestations() const noexcept { return fields_->attestations; }
+  ClinicalTimestamp recordedAt() const noexcept { return fields_->recordedAt; }
+  const std::optional<std::string>& reason() const noexcept { return fields_->reason; }
+  const ClinicalProvenance& provenance() const noexcept { return fields_->provenance; }
+  const ClinicalResourcePayload& payload() const noexcept { return fields_->payload; }
 
   // "<lower-case resource id>:<version>", e.g. "e621e1f8-c36c-495a-93fc-0c247a3e6e5f:3".
   std::string id() const;
@@ -174,11 +180,13 @@ class ClinicalResourceVersion {
       std::optional<ClinicalAttestation> attestation = std::nullopt,
       std::optional<ClinicalResourcePayload> payload = std::nullopt) const;
 
-  bool operator==(const ClinicalResourceVersion&) const = default;
+  bool operator==(const ClinicalResourceVersion& other) const {
+    return fields_ == other.fields_ || *fields_ == *other.fields_;
+  }
 
  private:
-  explicit ClinicalResourceVersion(Fields fields) : fields_(std::move(fields)) {}
-  Fields fields_;
+  explicit ClinicalResourceVersion(Fields fields) : fields_(std::make_shared<const Fields>(std::move(fields))) {}
+  std::shared_ptr<const Fields> fields_;  // never null
 };
 
 }  // namespace kv
