@@ -1,0 +1,307 @@
+// Numbers that still point at someone once the first reading is done: digit
+// groups of a CPF, phone or CNS spread out by blanks, slashes or commas;
+// dates in shapes the de-identifier does not read; record numbers after other
+// labels or continued after the "[PRONTUARIO]" token. Lists of measurements
+// ("0/0/2/65/25/8", "36,5 37,2 38,1") are told apart by their shape.
+
+#include <algorithm>
+#include <optional>
+
+#include "kv/core/regex.hpp"
+#include "strict_words.hpp"
+
+namespace kv::strict {
+
+namespace {
+
+constexpr std::string_view maskText = "\u2022\u2022\u2022";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isJoinCharacter(char c) {
+  return isBlank(c) || c == '/' || c == ',' || c == '.' || c == '-' || c == '(' || c == ')';
+}
+
+// One number of a chain, or a mask ("•••" stands for six digits or more).
+struct Element {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  int digits = 0;    // before a decimal comma
+  int fraction = 0;  // after it: "36,5" has 2 and 1
+  bool mask = false;
+  long value = 0;  // of the digits before the comma, when there are at most nine
+};
+
+// Numbers joined by short runs of blanks, slashes, commas, dots, dashes or
+// parentheses: "(11) 9 8765 4321", "123/456/789-09", "12.500 (0/0/2/65)".
+struct Chain {
+  std::vector<Element> elements;
+  std::vector<std::string_view> joins;  // joins[k] lies between elements k and k + 1
+};
+
+std::optional<Element> elementAt(std::string_view text, std::size_t at) {
+  if (text.substr(at).starts_with(maskText)) return Element{at, at + maskText.size(), 0, 0, true, 0};
+  if (!isDigit(text[at])) return std::nullopt;
+  Element element{at, at, 0, 0, false, 0};
+  std::size_t end = at;
+  while (end < text.size() && isDigit(text[end])) {
+    if (++element.digits <= 9) element.value = element.value * 10 + (text[end] - '0');
+    ++end;
+  }
+  // A decimal comma closes the number with one or two digits: "36,5", "10,25".
+  if (end + 1 < text.size() && text[end] == ',' && isDigit(text[end + 1])) {
+    std::size_t after = end + 1;
+    while (after < text.size() && isDigit(text[after])) ++after;
+    if (after - end - 1 <= 2) {
+      element.fraction = static_cast<int>(after - end - 1);
+      end = after;
+    }
+  }
+  // An ordinal mark on a day that goes on into a date: "1o/2/2020" ("1º" read as "1o").
+  if (element.fraction == 0 && end + 2 < text.size() && (text[end] == 'o' || text[end] == 'a') &&
+      isJoinCharacter(text[end + 1]) && isDigit(text[end + 2])) {
+    ++end;
+  }
+  element.end = end;
+  return element;
+}
+
+std::vector<Chain> chains(std::string_view text) {
+  std::vector<Chain> result;
+  for (std::size_t at = 0; at < text.size();) {
+    auto first = elementAt(text, at);
+    if (!first) {
+      ++at;
+      continue;
+    }
+    Chain chain;
+    chain.elements.push_back(*first);
+    std::size_t end = first->end;
+    for (;;) {
+      std::size_t runEnd = end;
+      while (runEnd < text.size() && runEnd - end < 4 && isJoinCharacter(text[runEnd])) ++runEnd;
+      const auto run = text.substr(end, runEnd - end);
+      if (run.empty() || run.size() > 3 || runEnd >= text.size()) break;
+      // "110, 125" and "12. 345" are list and sentence punctuation, not a separator.
+      if ((run[0] == ',' || run[0] == '.') && run.size() > 1 && isBlank(run[1])) break;
+      const auto next = elementAt(text, runEnd);
+      if (!next) break;
+      chain.joins.push_back(run);
+      chain.elements.push_back(*next);
+      end = next->end;
+    }
+    at = end;
+    result.push_back(std::move(chain));
+  }
+  return result;
+}
+
+bool isSlashLike(std::string_view join) {
+  const bool blank = join.find_first_of(" \t") != std::string_view::npos;
+  return join.find('/') != std::string_view::npos || (blank && join.find('-') != std::string_view::npos);
+}
+
+bool isBlankOnly(std::string_view join) { return join.find_first_not_of(" \t") == std::string_view::npos; }
+
+std::vector<int> layout(const Chain& chain) {
+  std::vector<int> groups;
+  for (const auto& element : chain.elements) {
+    groups.push_back(element.mask ? 6 : element.digits);
+    if (element.fraction > 0) groups.push_back(element.fraction);
+  }
+  return groups;
+}
+
+// CPF, CNS and phone numbers with their area code (and country code).
+bool hasIdentifierLayout(const Chain& chain) {
+  static const std::vector<std::vector<int>> layouts = {
+      {3, 3, 3, 2}, {3, 4, 4, 4}, {2, 4, 4}, {2, 5, 4}, {2, 1, 4, 4}, {2, 2, 4, 4}, {2, 2, 5, 4}, {2, 2, 1, 4, 4},
+  };
+  const auto groups = layout(chain);
+  for (const auto& known : layouts) {
+    if (groups == known) return true;
+  }
+  return false;
+}
+
+int visibleDigits(const Chain& chain) {
+  int count = 0;
+  for (const auto& element : chain.elements) count += element.digits + element.fraction;
+  return count;
+}
+
+bool spreadIdentifier(std::string_view text, const Chain& chain) {
+  int masks = 0;
+  int decimals = 0;
+  int singles = 0;
+  for (const auto& element : chain.elements) {
+    masks += element.mask ? 1 : 0;
+    decimals += element.fraction > 0 ? 1 : 0;
+    singles += !element.mask && element.digits == 1 && element.fraction == 0 ? 1 : 0;
+  }
+  const int visible = visibleDigits(chain);
+  const bool allSlashLike = std::all_of(chain.joins.begin(), chain.joins.end(), isSlashLike);
+
+  // Beside a mask, only a part left visible that could still matter: "••• 0123 4567", not "+55 11 •••".
+  if (visible + 6 * masks >= 10 && visible >= (masks > 0 ? 5 : 4)) {
+    // "1 2 3 4 5 6 7 8 9 0 9" is a number read out; "0/0/2/65/25/8" is a count.
+    const bool spacedDigits = singles == static_cast<int>(chain.elements.size()) &&
+                              std::none_of(chain.joins.begin(), chain.joins.end(), isSlashLike);
+    const bool listLike =
+        decimals >= 2 || (singles >= 2 && !spacedDigits) || (allSlashLike && !hasIdentifierLayout(chain));
+    if (!listLike) return true;
+  }
+  // A mobile number without its area code: "9 8765 4321", "98765 4321".
+  const auto groups = layout(chain);
+  const bool mobileLayout =
+      groups == std::vector<int>{1, 4, 4} || groups == std::vector<int>{5, 4} || groups == std::vector<int>{1, 8};
+  return mobileLayout && masks == 0 && decimals == 0 && !allSlashLike && text[chain.elements.front().begin] == '9';
+}
+
+// Up to `bytes` before `at`, starting on a character boundary.
+std::string_view before(std::string_view text, std::size_t at, std::size_t bytes) {
+  std::size_t from = at > bytes ? at - bytes : 0;
+  while (from < at && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+  return text.substr(from, at - from);
+}
+
+std::string_view after(std::string_view text, std::size_t at, std::size_t bytes) {
+  std::size_t to = std::min(text.size(), at + bytes);
+  while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+  return text.substr(at, to - at);
+}
+
+// "CPF 123 456", "tel: 3456 7890", "celular da mãe 98765 4321", "CEP 01310 100".
+bool afterDocumentCue(std::string_view text, const Chain& chain) {
+  static const Regex cue = Regex::fixed(
+      R"((?i)\b(?:cpf|cns|rg|sus|cart[aã]o|identidade|documento|doc|tel|telefone|fone|celular|cel|contato|whatsapp|whats|zap|cep|passaporte|nis|pis|ctps)\b(?:\h+(?:d[oa]s?|de)\h+\p{L}+)?\.?[\h:#\-(]*(?:n[ºo°]?\.?\h*)?[\h:#\-(]*$)");
+  return cue.search(before(text, chain.elements.front().begin, 48));
+}
+
+bool afterDateCue(std::string_view text, std::size_t at) {
+  static const Regex cue = Regex::fixed(
+      R"((?i)\b(?:em|dia|data|nasc\p{L}*|dn|d\.n|desde|at[eé]|admiss[aã]o|alta|internad[oa]|interna[cç][aã]o|[oó]bito|dum|dpp|dt)\b[\h:.\-]*$)");
+  return cue.search(before(text, at, 32));
+}
+
+bool isYear(const Element& element) {
+  return element.digits == 4 && element.value >= 1900 && element.value <= 2099;
+}
+bool isDayOrMonth(const Element& element) { return element.digits >= 1 && element.digits <= 2 && element.value >= 1; }
+bool dayAndMonth(long a, long b) { return (a <= 31 && b <= 12) || (a <= 12 && b <= 31); }
+
+bool isDateJoin(std::string_view join) {
+  if (isBlankOnly(join)) return join.size() == 1;
+  const auto first = join.find_first_not_of(" \t");
+  const auto last = join.find_last_not_of(" \t");
+  const auto mark = join.substr(first, last - first + 1);
+  return mark == "/" || mark == "-" || mark == ".";
+}
+
+// "1/2/2020", "1º/2/2020", "2020/2/1", "1 2 2020": day, month and a four-digit year in any order.
+bool hasFullNumericDate(const Chain& chain) {
+  for (std::size_t k = 0; k + 2 < chain.elements.size(); ++k) {
+    const auto& a = chain.elements[k];
+    const auto& b = chain.elements[k + 1];
+    const auto& c = chain.elements[k + 2];
+    if (a.mask || b.mask || c.mask || a.fraction || b.fraction || c.fraction) continue;
+    if (!isDateJoin(chain.joins[k]) || !isDateJoin(chain.joins[k + 1])) continue;
+    if (isDayOrMonth(a) && isDayOrMonth(b) && isYear(c) && dayAndMonth(a.value, b.value)) return true;
+    if (isYear(a) && isDayOrMonth(b) && isDayOrMonth(c) && dayAndMonth(b.value, c.value)) return true;
+  }
+  return false;
+}
+
+// "01/02/20"; with one-digit day or month only after a date word ("em 1/2/20"),
+// since scores are written the same way ("Apgar 8/9/10").
+bool hasShortYearDate(std::string_view text, const Chain& chain) {
+  if (chain.elements.size() != 3 || chain.joins[0] != chain.joins[1]) return false;
+  const auto join = chain.joins[0];
+  if (join != "/" && join != "-" && join != ".") return false;
+  const auto& day = chain.elements[0];
+  const auto& month = chain.elements[1];
+  const auto& year = chain.elements[2];
+  for (const auto* element : {&day, &month, &year}) {
+    if (element->mask || element->fraction || element->digits > 2) return false;
+  }
+  if (year.digits != 2 || day.value < 1 || day.value > 31 || month.value < 1 || month.value > 12) return false;
+  // "06-12-18h" are hours.
+  const auto rest = after(text, year.end, 3);
+  if (!rest.empty() && (rest[0] == 'h' || rest[0] == 'H' || (isBlank(rest[0]) && rest.size() > 1 && (rest[1] == 'h' || rest[1] == 'H') && (rest.size() == 2 || !isAsciiLetter(rest[2]))))) {
+    return false;
+  }
+  return (day.digits == 2 && month.digits == 2) || afterDateCue(text, day.begin);
+}
+
+// "3 de maio de 2020", "3 mai. 2020", "1º de janeiro de 2020", "3/mai/20".
+bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
+  static const Regex date = Regex::fixed(
+      R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:h\b|horas?|mg|ml|kg|anos?|dias?|meses|%))))");
+  for (const auto& word : all) {
+    if (word.text.size() > 12 || !(roles(key(word.text)) & role::month)) continue;
+    const auto lead = before(text, word.offset, 16);
+    const auto start = static_cast<std::size_t>(lead.data() - text.data());
+    if (date.search(after(text, start, lead.size() + word.text.size() + 24))) return true;
+  }
+  return false;
+}
+
+// "pront. 12345", "matrícula: 4521", "registro hospitalar 45.321", "atendimento nº 8812".
+bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
+  static const Regex labelled = Regex::fixed(
+      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc))?[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
+  static const Regex numbered =
+      Regex::fixed(R"((?i)^(?:atendimento|ficha)\h*(?:n[ºo°]?\.?|n[uú]mero|#)\h*:?\h*\d{2,})");
+  for (const auto& word : all) {
+    if (word.text.starts_with('[') || word.text.size() > 16 || !(roles(key(word.text)) & role::recordLabel)) continue;
+    const auto window = after(text, word.offset, 64);
+    for (const auto& match : labelled.findAll(window)) {
+      int digits = 0;
+      for (std::size_t at = match.whole.begin; at < match.whole.end; ++at) digits += isDigit(window[at]) ? 1 : 0;
+      if (digits >= 2) return true;
+    }
+    if (numbered.search(window)) return true;
+  }
+  return false;
+}
+
+// "prontuário 12 345" leaves "[PRONTUARIO] 345"; a number on the next line as well.
+bool hasRecordContinued(std::string_view text) {
+  static constexpr std::string_view token = "[PRONTUARIO]";
+  for (std::size_t at = text.find(token); at != std::string_view::npos; at = text.find(token, at + 1)) {
+    std::size_t next = at + token.size();
+    std::size_t separators = 0;
+    while (next < text.size() && separators < 3 &&
+           (isBlank(text[next]) || text[next] == '\n' || text[next] == '\r' || text[next] == '.' || text[next] == '/' ||
+            text[next] == '-' || text[next] == ':')) {
+      ++next;
+      ++separators;
+    }
+    if (separators == 0) continue;
+    std::size_t digits = 0;
+    while (next + digits < text.size() && isDigit(text[next + digits])) ++digits;
+    const bool letterAfter = next + digits < text.size() && isAsciiLetter(text[next + digits]);
+    if (digits >= 2 && !letterAfter) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void findNumbers(std::string_view reading, const std::vector<Word>& all, StrictReading::Findings& findings) {
+  if (hasRecordContinued(reading) || hasLabelledRecord(reading, all) || hasWrittenDate(reading, all)) {
+    findings.identifierRemains = true;
+    return;
+  }
+  for (const auto& chain : chains(reading)) {
+    if (chain.elements.size() < 2) continue;
+    if (spreadIdentifier(reading, chain) || hasFullNumericDate(chain) || hasShortYearDate(reading, chain) ||
+        (visibleDigits(chain) >= 7 && afterDocumentCue(reading, chain))) {
+      findings.identifierRemains = true;
+      return;
+    }
+  }
+}
+
+}  // namespace kv::strict

@@ -1,0 +1,89 @@
+// E-mail addresses and street addresses: a reader finds a person from either.
+
+#include <algorithm>
+
+#include "kv/core/regex.hpp"
+#include "strict_words.hpp"
+
+namespace kv::strict {
+
+namespace {
+
+bool hasEmail(std::string_view reading) {
+  const bool marked = reading.find('@') != std::string_view::npos ||
+                      NameLexicon::folded(reading).find("arroba") != std::string::npos ||
+                      reading.find("(at)") != std::string_view::npos || reading.find("[at]") != std::string_view::npos;
+  if (!marked) return false;
+  static const Regex email = Regex::fixed(
+      R"((?i)[\p{L}\p{N}._%+\-]+\h*(?:@|\(at\)|\[at\]|\harroba\h)\h*[\p{L}\p{N}\-]+(?:\h*(?:\.|\(dot\)|\[dot\]|\hponto\h)\h*[\p{L}\p{N}\-]+)+)");
+  return email.search(reading);
+}
+
+bool isNumber(std::string_view word) {
+  if (word.empty() || word.size() > 6) return false;
+  std::size_t digits = 0;
+  while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
+  // "123", "123A", "45-B"
+  return digits >= 1 && digits <= 5 &&
+         (digits == word.size() || (word.size() - digits <= 2 && word.find_first_of("0123456789", digits) ==
+                                                                         std::string_view::npos));
+}
+
+bool isRomanNumeral(std::string_view word) {
+  return !word.empty() && word.size() <= 5 && word.find_first_not_of("IVXLC") == std::string_view::npos;
+}
+
+// A street word, then a name (capitalised words, connectors, "7 de Setembro",
+// "XV de Novembro"), then a house number that is not a measure: "Rua das
+// Flores, 123", "Av. Paulista 1000", "RUA SETE DE SETEMBRO Nº 45".
+bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) {
+  static const std::vector<std::string_view> abbreviated = {"r", "av", "tv", "trav", "al", "pca", "rod", "estr"};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].text.size() > 12) continue;
+    const std::string streetKey = key(all[i].text);
+    if (!(roles(streetKey) & role::street)) continue;
+    const bool needsPeriod =
+        std::find(abbreviated.begin(), abbreviated.end(), streetKey) != abbreviated.end();
+    if (needsPeriod && !bare(all[i].text).ends_with('.')) continue;
+
+    int nameWords = 0;
+    for (std::size_t j = i + 1; j < all.size() && j <= i + 8; ++j) {
+      const std::string_view written = all[j].text;
+      const std::string_view word = withoutFinalPeriod(bare(written));
+      const std::string folded = NameLexicon::folded(word);
+      if (isNumber(word)) {
+        const bool measure = j + 1 < all.size() && (roles(key(all[j + 1].text)) & role::unit);
+        const bool nameDate = j + 1 < all.size() && key(all[j + 1].text) == "de" && word.size() <= 2;
+        if (nameDate) {
+          ++nameWords;
+          continue;
+        }
+        if (nameWords > 0 && !measure) return true;
+        break;
+      }
+      if (roles(folded) & role::connector) continue;
+      if (nameWords > 0 && (folded == "n" || folded == "no" || folded == "numero" || folded == "num" ||
+                            written == "-" || written == "nº" || written == "Nº")) {
+        continue;
+      }
+      const bool titled = isTitleCase(word) && !(roles(folded) & role::notAName);
+      // In capitals a short common word ("RUA COM 3 FILHOS") is prose, not a street name.
+      const bool capitals = isCapitals(word) && !(roles(folded) & role::notAName) &&
+                            (isRomanNumeral(word) || folded.size() > 3 ||
+                             listing(word, lexicon) != NameLexicon::Listing::common);
+      if (!titled && !capitals) break;
+      ++nameWords;
+      if (written.ends_with('.') || written.ends_with(';')) break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
+                StrictReading::Findings& findings) {
+  if (hasEmail(reading) || hasStreetAddress(all, lexicon)) findings.identifierRemains = true;
+}
+
+}  // namespace kv::strict

@@ -1,0 +1,68 @@
+#pragma once
+// Shared pieces of the stricter second reading: its words, their keys and
+// the roles a key plays (title, relation word, record label, street word ...).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kv/clinical-guards/name_lexicon.hpp"
+#include "kv/clinical-guards/strict_reading.hpp"
+
+namespace kv::strict {
+
+struct Word {
+  std::string_view text;  // as written, punctuation included
+  std::size_t offset = 0;  // byte offset in the reading
+};
+
+// Words split at white space and line breaks. A title glued to what follows
+// it by a period or a colon ("Sra.Ana", "Paciente:Maria") gives two words.
+std::vector<Word> words(std::string_view reading);
+
+// Without opening quotes and brackets before it, and closing quotes, brackets
+// and punctuation after it (a final period stays), as the identity guard reads words.
+std::string_view bare(std::string_view word);
+std::string_view withoutFinalPeriod(std::string_view word);
+// The folded bare word without its final period: "Sra." and "SRA" give "sra".
+std::string key(std::string_view word);
+
+namespace role {
+inline constexpr unsigned title = 1u << 0;         // a name may follow: "paciente", "tia", "chamada"
+inline constexpr unsigned guardTitle = 1u << 1;    // one of the identity guard's own titles
+inline constexpr unsigned strongTitle = 1u << 2;   // only a name follows: "Sra.", "Dona", "chamada"
+inline constexpr unsigned abbreviation = 1u << 3;  // a title that may end with a period
+inline constexpr unsigned pairStart = 1u << 4;     // first word of a two-word title: "filho de"
+inline constexpr unsigned connector = 1u << 5;     // inside a name: "da", "dos", "e"
+inline constexpr unsigned notAName = 1u << 6;      // eponyms, scores, places and grammatical words
+inline constexpr unsigned recordLabel = 1u << 7;   // "pront.", "matrícula", "registro"
+inline constexpr unsigned street = 1u << 8;        // "Rua", "Av.", "Travessa"
+inline constexpr unsigned month = 1u << 9;         // "maio", "mai"
+inline constexpr unsigned documentCue = 1u << 10;  // "CPF", "RG", "tel", "celular"
+inline constexpr unsigned dateCue = 1u << 11;      // "em", "nascido", "DN"
+inline constexpr unsigned unit = 1u << 12;         // "anos", "mg", "h": a number with it is a measure
+}  // namespace role
+
+unsigned roles(std::string_view key);
+// Roles of a two-word title ("filho de", "se chama"), 0 when the pair is none.
+unsigned pairRoles(std::string_view firstKey, std::string_view secondKey);
+
+// "Maria", "Souza-Lima", "D'Ávila": a capital, then lower-case letters.
+bool isTitleCase(std::string_view word);
+// "MARIA", "D'AVILA": two or more capitals and no lower-case letter.
+bool isCapitals(std::string_view word);
+
+// How the word list lists a word; a null lexicon is the installed list, read on first need.
+NameLexicon::Listing listing(std::string_view word, const NameLexicon* lexicon);
+
+void addHard(StrictReading::Findings& findings, std::string_view code);
+void addSoft(StrictReading::Findings& findings, std::string_view code);
+
+void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
+               StrictReading::Findings& findings);
+void findNumbers(std::string_view reading, const std::vector<Word>& all, StrictReading::Findings& findings);
+void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
+                StrictReading::Findings& findings);
+
+}  // namespace kv::strict
