@@ -25,7 +25,7 @@ Verifica o código das telas clínicas e os dados de exemplo:
     diretamente ou escondida atrás de uma condicional;
   • nenhuma corrida longa de dígitos (seis ou mais) em literais de texto de
     arquivos de exemplo: nome com "seed", "fixture" ou "sample", ou caminho
-    com "/seed".
+    com "/seed" tal como escrito ("./seed/x.json" conta, "seed/x.json" não).
 
 Cada CAMINHO é um arquivo, sempre lido, ou um diretório, percorrido por
 inteiro. Nos diretórios só são lidos os arquivos que o lint pode apontar
