@@ -1,6 +1,8 @@
 // Cost of the privacy boundary on a long synthetic note: one full excerpt
-// issue (target: at most 2 ms for 16,000 characters) and the de-identifier's
-// throughput, with the other stages alongside for where the time goes.
+// issue (target: at most 2 ms for 16,000 characters) beside the first reading
+// alone (de-identify, mask, identity and digit-run checks: the issue before
+// the stricter second reading), the de-identifier's throughput, and the other
+// stages for where the time goes.
 // Every name and number below is invented.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 #include "kv/clinical-guards/guarded_excerpt.hpp"
 #include "kv/clinical-guards/patient_identity_guard.hpp"
 #include "kv/clinical-guards/phi_redaction.hpp"
+#include "kv/clinical-guards/strict_reading.hpp"
 #include "kv/core/text.hpp"
 
 namespace {
@@ -63,6 +66,35 @@ void ExcerptIssue(benchmark::State& state) {
   state.counters["chars"] = static_cast<double>(kv::text::graphemeCount(note));
 }
 
+// The issue without its second reading, built from the same public stages.
+void ExcerptIssueFirstReadingOnly(benchmark::State& state) {
+  const auto& note = syntheticNote();
+  for (auto _ : state) {
+    const auto deidentified = kv::DeIdentifier::apply(note, kv::DeIdentificationMode::substitute).text;
+    const auto scrubbed = kv::PHIRedaction::scrub(deidentified);
+    const std::string candidate(kv::text::trimWhitespaceAndNewlines(scrubbed));
+    auto assessment = kv::PatientIdentityGuard::assess(candidate);
+    const bool identifier = kv::PHIRedaction::carriesIdentifier(candidate);
+    auto digest = kv::PHIRedaction::digest(candidate);
+    benchmark::DoNotOptimize(assessment);
+    benchmark::DoNotOptimize(identifier);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * note.size()));
+}
+
+// The second reading on its own, on the candidate the first reading leaves.
+void StrictReadingExamine(benchmark::State& state) {
+  const auto candidate = std::string(kv::text::trimWhitespaceAndNewlines(
+      kv::PHIRedaction::scrub(kv::DeIdentifier::apply(syntheticNote(), kv::DeIdentificationMode::substitute).text)));
+  for (auto _ : state) {
+    auto visible = kv::StrictReading::normalised(candidate);
+    auto findings = kv::StrictReading::examine(visible);
+    benchmark::DoNotOptimize(findings);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * candidate.size()));
+}
+
 void DeIdentifierApply(benchmark::State& state) {
   const auto& note = syntheticNote();
   for (auto _ : state) {
@@ -93,7 +125,9 @@ void IdentityAssess(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(ExcerptIssueFirstReadingOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(ExcerptIssue)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(StrictReadingExamine)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(DeIdentifierApply)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(Scrub)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(IdentityAssess)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
