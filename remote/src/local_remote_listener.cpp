@@ -2,6 +2,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ namespace kv {
 namespace {
 
 using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 // A client that sends nothing, or stops half-way, is answered with what has
 // arrived after this long instead of holding its socket forever.
@@ -46,83 +48,26 @@ enum class Opening { opened, busy, failed };
 }  // namespace
 
 struct LocalRemoteListener::Network {
-  struct Connection;
-  using Held = std::list<std::shared_ptr<Connection>>;
-
-  struct Connection : std::enable_shared_from_this<Connection> {
-    Connection(Network& network, tcp::socket socket, std::string received)
-        : network(network), socket(std::move(socket)), timer(network.io), received(std::move(received)) {}
+  // A connection whose answer could not be sent whole at once, or whose
+  // client may still be sending: the rest of the answer is written, then the
+  // connection is closed or drained first.
+  struct Closing : std::enable_shared_from_this<Closing> {
+    Closing(Network& network, tcp::socket socket, bool drainInput)
+        : network(network), socket(std::move(socket)), timer(network.io), drainInput(drainInput) {}
 
     Network& network;
     tcp::socket socket;
     asio::steady_timer timer;
-    std::string received;
     std::string response;
-    Held::iterator position;
     std::size_t drained = 0;
-    // Whether the client may still be sending: the answer came on the
-    // deadline, at the size cap, or after more than the request announced.
-    bool unreadInput = true;
-    bool answered = false;
+    bool drainInput;
     bool closed = false;
+    std::list<std::shared_ptr<Closing>>::iterator position;
 
-    // Reads the rest of a request whose first bytes (possibly none) arrived
-    // on the fast path. Bytes are read only once the socket is readable, into
-    // the network's one buffer, so a waiting connection holds no buffer.
-    void begin() {
-      timer.expires_after(requestDeadline);
-      timer.async_wait([self = shared_from_this()](const asio::error_code& error) {
-        if (!error) self->answer();
-      });
-      awaitRequest();
-    }
-
-    void awaitRequest() {
-      socket.async_wait(tcp::socket::wait_read, [self = shared_from_this()](const asio::error_code& error) {
-        if (self->answered) return;
-        if (error) {
-          self->answer();
-        } else {
-          self->receiveRequest();
-        }
-      });
-    }
-
-    void receiveRequest() {
-      const std::size_t room = maximumRequestBytes - received.size();
-      const ssize_t count = ::recv(socket.native_handle(), network.buffer.data(), room, 0);
-      if (count < 0 && wouldBlock(errno)) {
-        awaitRequest();
-        return;
-      }
-      if (count > 0) received.append(network.buffer.data(), static_cast<std::size_t>(count));
-      const auto shape = request_framing::examine(received, maximumRequestBytes);
-      const bool full = received.size() >= maximumRequestBytes;
-      if (count > 0 && !shape.complete && !full) {
-        awaitRequest();
-        return;
-      }
-      unreadInput = count > 0 && (full || shape.surplus);
-      answer();
-    }
-
-    void answer() {
-      if (answered || closed) return;
-      answered = true;
-      timer.cancel();
-      // Answering on the deadline leaves a wait pending; it must finish
-      // before the drain after the answer waits again.
-      asio::error_code ignored;
-      socket.cancel(ignored);
-      write(remoteResponseWireText(network.owner.decide(received)));
-    }
-
-    // Writes what the fast path could not send at once.
     void write(std::string remaining) {
-      answered = true;
       response = std::move(remaining);
       asio::async_write(socket, asio::buffer(response), [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-        if (error || !self->unreadInput) {
+        if (error || !self->drainInput) {
           self->close();
         } else {
           self->linger();
@@ -168,12 +113,26 @@ struct LocalRemoteListener::Network {
     void close() {
       if (closed) return;
       closed = true;
-      answered = true;
       asio::error_code ignored;
       timer.cancel();
       socket.close(ignored);
-      network.release(*this);
+      network.closing.erase(position);
+      network.returnMemoryAfterFlood();
     }
+  };
+
+  // A connection whose request has not arrived whole yet. It is watched by
+  // the waiting room's own epoll set rather than registered with the
+  // reactor, so that it holds nothing but this entry: a flood of them leaves
+  // no memory behind once they are gone.
+  struct Waiting;
+  using WaitingList = std::list<Waiting>;
+  struct Waiting {
+    int fd;
+    tcp protocol;
+    Clock::time_point deadline;
+    std::string received;
+    WaitingList::iterator position;
   };
 
   // One listening socket, its address family and its retry timer.
@@ -185,12 +144,24 @@ struct LocalRemoteListener::Network {
   };
 
   explicit Network(LocalRemoteListener& owner)
-      : owner(owner), ipv4(io, tcp::v4()), ipv6(io, tcp::v6()), work(asio::make_work_guard(io)) {}
+      : owner(owner),
+        ipv4(io, tcp::v4()),
+        ipv6(io, tcp::v6()),
+        room(io),
+        deadlineTimer(io),
+        work(asio::make_work_guard(io)) {}
 
   // Binds 127.0.0.1:port and, when the system has IPv6, [::1] on the same
   // port. `busy` means ::1 was taken at the port IPv4 got.
   Opening open(std::uint16_t port) {
+    const int roomFd = ::epoll_create1(EPOLL_CLOEXEC);
+    if (roomFd < 0) return Opening::failed;
     asio::error_code error;
+    room.assign(roomFd, error);
+    if (error) {
+      ::close(roomFd);
+      return Opening::failed;
+    }
     if (!listenOn(ipv4, tcp::endpoint(asio::ip::address_v4::loopback(), port), error)) return Opening::failed;
     const std::uint16_t bound = ipv4.acceptor.local_endpoint(error).port();
     if (error || bound == 0) return Opening::failed;
@@ -223,6 +194,12 @@ struct LocalRemoteListener::Network {
     return true;
   }
 
+  void begin() {
+    accept(ipv4);
+    accept(ipv6);
+    watchRoom();
+  }
+
   void accept(Door& door) {
     if (!door.acceptor.is_open()) return;
     door.acceptor.async_wait(tcp::acceptor::wait_read, [this, &door](const asio::error_code& error) {
@@ -241,8 +218,8 @@ struct LocalRemoteListener::Network {
       }
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      // Out of descriptors: the oldest idle connection makes room. With none
-      // to close, try again shortly instead of spinning.
+      // Out of descriptors: the oldest waiting connection makes room. With
+      // none to close, try again shortly instead of spinning.
       if ((errno == EMFILE || errno == ENFILE) && evictOldest()) continue;
       door.retry.expires_after(acceptRetryDelay);
       door.retry.async_wait([this, &door](const asio::error_code& waitError) {
@@ -254,8 +231,7 @@ struct LocalRemoteListener::Network {
   }
 
   // Fast path: a request that has already arrived whole is read, decided,
-  // answered and closed right here, without registering the socket with the
-  // reactor. Anything else continues as an asynchronous connection.
+  // answered and closed right here. Anything else waits in the room.
   void serve(int fd, const tcp& protocol) {
     std::string received;
     const ssize_t count = ::recv(fd, buffer.data(), maximumRequestBytes, 0);
@@ -264,71 +240,145 @@ struct LocalRemoteListener::Network {
     const auto shape = request_framing::examine(received, maximumRequestBytes);
     const bool full = received.size() >= maximumRequestBytes;
     if (blocked || (count > 0 && !shape.complete && !full)) {
-      if (auto connection = adopt(fd, protocol, std::move(received))) connection->begin();
+      admit(fd, protocol, std::move(received));
       return;
     }
     // Complete, cut at the size cap, or closed by the peer (or failed) after
     // what arrived.
-    const bool unread = count > 0 && (full || shape.surplus);
+    respond(fd, protocol, received, count > 0 && (full || shape.surplus));
+  }
+
+  void respond(int fd, const tcp& protocol, const std::string& received, bool unreadInput) {
     const std::string wire = remoteResponseWireText(owner.decide(received));
     const ssize_t sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
-    if (sent < 0 || (static_cast<std::size_t>(sent) == wire.size() && !unread)) {
+    if (sent < 0 || (static_cast<std::size_t>(sent) == wire.size() && !unreadInput)) {
       ::close(fd);
       return;
     }
-    if (auto connection = adopt(fd, protocol, std::move(received))) {
-      connection->unreadInput = unread;
-      connection->write(wire.substr(static_cast<std::size_t>(sent)));
-    }
-  }
-
-  std::shared_ptr<Connection> adopt(int fd, const tcp& protocol, std::string received) {
-    if (held.size() >= capacity) evictOldest();
     tcp::socket socket(io);
     asio::error_code error;
     socket.assign(protocol, fd, error);
     if (error) {
       ::close(fd);
-      return nullptr;
+      return;
     }
-    auto connection = std::make_shared<Connection>(*this, std::move(socket), std::move(received));
-    connection->position = held.insert(held.end(), connection);
-    peakHeld = std::max(peakHeld, held.size());
-    return connection;
+    auto connection = std::make_shared<Closing>(*this, std::move(socket), unreadInput);
+    connection->position = closing.insert(closing.end(), connection);
+    connection->write(wire.substr(static_cast<std::size_t>(sent)));
   }
 
-  // Closes the oldest connection still waiting for its request (or, with
-  // none waiting, the oldest one); false when nothing is held.
-  bool evictOldest() {
-    if (held.empty()) return false;
-    auto victim = held.front();
-    for (const auto& connection : held) {
-      if (!connection->answered) {
-        victim = connection;
-        break;
-      }
+  void admit(int fd, const tcp& protocol, std::string received) {
+    if (waiting.size() >= capacity) evictOldest();
+    auto entry = waiting.insert(waiting.end(), Waiting{fd, protocol, Clock::now() + requestDeadline, std::move(received), {}});
+    entry->position = entry;
+    // Edge-triggered: each read takes all that has arrived (or fills the
+    // request), so a readiness is never left behind.
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    event.data.ptr = &*entry;
+    if (::epoll_ctl(room.native_handle(), EPOLL_CTL_ADD, fd, &event) != 0) {
+      ::close(fd);
+      waiting.erase(entry);
+      return;
     }
-    victim->close();
+    peakWaiting = std::max(peakWaiting, waiting.size());
+    if (!deadlineArmed) armDeadline();
+  }
+
+  // Closes the oldest waiting connection without an answer; false when
+  // nobody waits.
+  bool evictOldest() {
+    if (waiting.empty()) return false;
+    ::close(waiting.front().fd);
+    waiting.pop_front();
     return true;
   }
 
-  void release(Connection& connection) {
-    held.erase(connection.position);
-    if (held.empty() && peakHeld >= listener_resources::floodSize) {
-      peakHeld = 0;
+  void watchRoom() {
+    room.async_wait(asio::posix::stream_descriptor::wait_read, [this](const asio::error_code& error) {
+      if (!error) serveRoom();
+    });
+  }
+
+  void serveRoom() {
+    if (stopping) return;
+    std::array<epoll_event, 64> events{};
+    const int ready = ::epoll_wait(room.native_handle(), events.data(), static_cast<int>(events.size()), 0);
+    for (int i = 0; i < ready; ++i) continueRequest(*static_cast<Waiting*>(events[static_cast<std::size_t>(i)].data.ptr));
+    // A full batch may leave more behind: come back after the other work
+    // instead of waiting for a readiness that has already been announced.
+    if (ready == static_cast<int>(events.size())) {
+      asio::post(io, [this] { serveRoom(); });
+    } else {
+      watchRoom();
+    }
+  }
+
+  void continueRequest(Waiting& entry) {
+    const std::size_t space = maximumRequestBytes - entry.received.size();
+    const ssize_t count = ::recv(entry.fd, buffer.data(), space, 0);
+    if (count < 0 && wouldBlock(errno)) return;
+    if (count > 0) entry.received.append(buffer.data(), static_cast<std::size_t>(count));
+    const auto shape = request_framing::examine(entry.received, maximumRequestBytes);
+    const bool full = entry.received.size() >= maximumRequestBytes;
+    if (count > 0 && !shape.complete && !full) return;
+    const bool unreadInput = count > 0 && (full || shape.surplus);
+    Waiting left = leave(entry);
+    respond(left.fd, left.protocol, left.received, unreadInput);
+  }
+
+  // Takes the entry out of the room; its descriptor stays open.
+  Waiting leave(Waiting& entry) {
+    ::epoll_ctl(room.native_handle(), EPOLL_CTL_DEL, entry.fd, nullptr);
+    Waiting left = std::move(entry);
+    waiting.erase(left.position);
+    returnMemoryAfterFlood();
+    return left;
+  }
+
+  // Every entry waits the same time from its arrival, so the oldest one is
+  // always the first to run out of time.
+  void armDeadline() {
+    deadlineArmed = true;
+    deadlineTimer.expires_at(waiting.front().deadline);
+    deadlineTimer.async_wait([this](const asio::error_code& error) {
+      deadlineArmed = false;
+      if (!error) answerLateRequests();
+    });
+  }
+
+  // A client that sends nothing more is answered with what has arrived; it
+  // may still be sending, so its input is drained after the answer.
+  void answerLateRequests() {
+    const auto now = Clock::now();
+    while (!waiting.empty() && waiting.front().deadline <= now) {
+      Waiting left = leave(waiting.front());
+      respond(left.fd, left.protocol, left.received, true);
+    }
+    if (!waiting.empty()) armDeadline();
+  }
+
+  void returnMemoryAfterFlood() {
+    if (waiting.empty() && closing.empty() && peakWaiting >= listener_resources::floodSize) {
+      peakWaiting = 0;
       listener_resources::returnFreeMemory();
     }
   }
 
   // Runs on the network thread.
   void shutdown() {
+    stopping = true;
     asio::error_code ignored;
     for (Door* door : {&ipv4, &ipv6}) {
       door->acceptor.close(ignored);
       door->retry.cancel();
     }
-    while (!held.empty()) {
-      const auto connection = held.front();
+    deadlineTimer.cancel();
+    room.close(ignored);
+    for (const auto& entry : waiting) ::close(entry.fd);
+    waiting.clear();
+    while (!closing.empty()) {
+      const auto connection = closing.front();
       connection->close();
     }
   }
@@ -337,14 +387,20 @@ struct LocalRemoteListener::Network {
   asio::io_context io{1};
   Door ipv4;
   Door ipv6;
+  // The waiting room's epoll set, watched by the reactor as one descriptor.
+  asio::posix::stream_descriptor room;
+  asio::steady_timer deadlineTimer;
   asio::executor_work_guard<asio::io_context::executor_type> work;
-  // The one read buffer: every read happens on the network thread, inside a
-  // handler, and is copied out before the next.
+  // The one read buffer: every read happens on the network thread and is
+  // copied out before the next.
   std::array<char, maximumRequestBytes> buffer{};
   std::size_t capacity = maximumHeldConnections;
-  // Touched only on the network thread; oldest first.
-  Held held;
-  std::size_t peakHeld = 0;
+  // Touched only on the network thread. Oldest first.
+  WaitingList waiting;
+  std::list<std::shared_ptr<Closing>> closing;
+  std::size_t peakWaiting = 0;
+  bool deadlineArmed = false;
+  bool stopping = false;
   std::thread thread;
 };
 
@@ -379,8 +435,7 @@ std::expected<void, AgentDispatchError> LocalRemoteListener::start(std::uint16_t
   auto ready = std::make_shared<std::promise<void>>();
   auto serving = ready->get_future();
   asio::post(network->io, [ready] { ready->set_value(); });
-  network->accept(network->ipv4);
-  network->accept(network->ipv6);
+  network->begin();
   try {
     network->thread = std::thread([io = &network->io] { io->run(); });
   } catch (const std::system_error&) {
