@@ -101,7 +101,10 @@ WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObj
       aprovarRemoto_(false),
       autorizaTrecho_(false),
       estado_(std::make_unique<Estado>(Estado{std::nullopt, std::move(segredos), nullptr, std::nullopt})),
-      portaRemota_(KestrovaConfig::remotePort) {}
+      portaRemota_(KestrovaConfig::remotePort),
+      painelRemoto_(new PainelRemoto(
+          estado_->segredos, std::string(kContaToken),
+          [this](const std::string& action, const std::string& subject) { registrar(action, subject); }, this)) {}
 
 WorkspaceModel::~WorkspaceModel() = default;
 
@@ -446,12 +449,14 @@ void WorkspaceModel::ligarRemoto() {
     return;
   }
   auto listener = std::make_unique<LocalRemoteListener>(token);
+  listener->setStateObserver(painelRemoto_->observador());
   if (!listener->start(portaRemota_)) {
     atribuir(remoto_, naoAbriu, &WorkspaceModel::remotoChanged);
     return;
   }
   const quint16 porta = listener->port();
   estado_->listener = std::move(listener);
+  painelRemoto_->acompanhar(estado_->listener.get());
   atualizarPainel();  // the token is now a known secret
   atribuir(remoto_,
            QStringLiteral("No ar em 127.0.0.1:%1. Token só na memória, fora da URL e da tela. Pedido remoto fica "
@@ -463,6 +468,7 @@ void WorkspaceModel::ligarRemoto() {
 
 void WorkspaceModel::puxarPedidoRemoto() {
   const auto pedido = estado_->listener ? estado_->listener->takePending() : std::nullopt;
+  painelRemoto_->atualizar();
   if (!pedido) {
     atribuir(remoto_, QStringLiteral("Nenhum pedido remoto aguardando na estação."), &WorkspaceModel::remotoChanged);
     return;
@@ -478,6 +484,7 @@ void WorkspaceModel::puxarPedidoRemoto() {
 }
 
 void WorkspaceModel::desligarRemoto() {
+  painelRemoto_->acompanhar(nullptr);
   if (estado_->listener) {
     estado_->listener->stop();
     estado_->listener.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PainelFluxo.hpp"
+#include "PainelRemoto.hpp"
 #include "kv/core/audit_log.hpp"
 
 namespace kv {
@@ -52,6 +53,8 @@ class WorkspaceModel : public QObject {
   Q_PROPERTY(QString painelAviso READ painelAviso NOTIFY painelChanged)
   Q_PROPERTY(QVariantList painelPassos READ painelPassos NOTIFY painelChanged)
   Q_PROPERTY(QVariantMap painelEntrega READ painelEntrega NOTIFY painelChanged)
+  // The remote tool's badge and its "Copiar token" control (PainelRemoto.hpp).
+  Q_PROPERTY(kv::PainelRemoto* painelRemoto READ painelRemoto CONSTANT)
 
  public:
   // The tool shown in the tools screen; its value is also its label.
@@ -94,6 +97,7 @@ class WorkspaceModel : public QObject {
   QString painelAviso() const { return painel_.aviso; }
   QVariantList painelPassos() const { return painel_.passos; }
   QVariantMap painelEntrega() const { return painel_.entrega; }
+  PainelRemoto* painelRemoto() const { return painelRemoto_; }
 
   // A value outside the five tools is ignored.
   void setModulo(const QString& valor);
@@ -191,6 +195,7 @@ class WorkspaceModel : public QObject {
   std::vector<AuditEvent> auditoria_;
   quint16 portaRemota_;
   PainelFluxo painel_;
+  PainelRemoto* painelRemoto_;  // a child: it outlives the listener it follows
   // The last /fluxo request opened no run, so the run kept is an older one.
   bool fluxoAnterior_ = false;
 };

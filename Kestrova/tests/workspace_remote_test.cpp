@@ -4,9 +4,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <QTest>
 #include <memory>
 #include <string>
 
+#include "AreaTransferencia.hpp"
+#include "PainelRemoto.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/core/audit_log.hpp"
 #include "kv/core/secret_store.hpp"
@@ -37,9 +43,43 @@ quint16 portaDe(const QString& remoto) {
   return static_cast<quint16>(remoto.mid(inicio, remoto.indexOf('.', inicio) - inicio).toUInt());
 }
 
+// The badge follows the listener through queued calls: they need an event loop.
+QCoreApplication& app() {
+  static int argc = 1;
+  static char nome[] = "workspace_remote_test";
+  static char* argv[] = {nome, nullptr};
+  static QCoreApplication instancia(argc, argv);
+  return instancia;
+}
+
+// Stands in for the system clipboard; remembers how it was used.
+class AreaFalsa : public AreaTransferencia {
+ public:
+  void colocar(std::unique_ptr<QMimeData> dados) override {
+    ++colocacoes;
+    dados_ = std::move(dados);
+  }
+  const QMimeData* dados() const override { return dados_.get(); }
+  void limpar() override {
+    ++limpezas;
+    dados_.reset();
+  }
+  // Another program takes the clipboard.
+  void substituir(const QString& texto) {
+    dados_ = std::make_unique<QMimeData>();
+    dados_->setText(texto);
+  }
+  int colocacoes = 0;
+  int limpezas = 0;
+
+ private:
+  std::unique_ptr<QMimeData> dados_;
+};
+
 class WorkspaceRemote : public ::testing::Test {
  protected:
   WorkspaceRemote() : segredos(std::make_shared<MemorySecretStore>()), model(segredos) {
+    app();
     model.setPortaRemota(0);  // any free port: tests never take the real one
   }
   std::string token() {
@@ -49,6 +89,30 @@ class WorkspaceRemote : public ::testing::Test {
   void enviar(const QString& linha) {
     model.setComando(linha);
     model.enviarComando();
+  }
+
+  quint16 ligar() {
+    model.setAprovarRemoto(true);
+    model.ligarRemoto();
+    return portaDe(model.remoto());
+  }
+  // The listener's own changes reach the badge through the event loop.
+  bool esperarEstado(const QString& estado) {
+    for (QDeadlineTimer prazo(5000); !prazo.hasExpired(); QTest::qWait(5)) {
+      if (painel().estado() == estado) return true;
+    }
+    return painel().estado() == estado;
+  }
+  PainelRemoto& painel() { return *model.painelRemoto(); }
+  std::string inbox(quint16 porta, const std::string& texto) {
+    const std::string corpo =
+        R"({"statement":"Autorizo enviar somente texto desidentificado a um agente.","text":")" + texto + "\"}";
+    return pedir(porta, "POST /inbox HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token() +
+                            "\r\nX-Kestrova-Client: adq-xoecqs\r\nContent-Length: " + std::to_string(corpo.size()) +
+                            "\r\n\r\n" + corpo);
+  }
+  std::string tokenErrado(quint16 porta) {
+    return pedir(porta, "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer errado\r\n\r\n");
   }
 
   std::shared_ptr<MemorySecretStore> segredos;
@@ -134,6 +198,110 @@ TEST_F(WorkspaceRemote, APortThatDoesNotOpenLeavesTheSwitchOff) {
   EXPECT_EQ(model.remoto(), "A porta não abriu. Nada ficou escutando.");
   EXPECT_FALSE(model.remotoEscutando());
   EXPECT_TRUE(model.auditoria().empty());
+}
+
+TEST_F(WorkspaceRemote, BadgeFollowsEveryChangeOfTheListener) {
+  QSignalSpy mudou(&painel(), &PainelRemoto::estadoChanged);
+  EXPECT_EQ(painel().estado(), "desligado");
+  EXPECT_EQ(painel().rotulo(), "Desligado");
+
+  const quint16 porta = ligar();
+  EXPECT_EQ(painel().estado(), "escutando");
+  EXPECT_EQ(painel().rotulo(), "Escutando em localhost");
+
+  ASSERT_TRUE(inbox(porta, "febre há 3 dias").starts_with("HTTP/1.1 202 OK\r\n"));
+  ASSERT_TRUE(esperarEstado("pedido"));
+  EXPECT_EQ(painel().rotulo(), "Pedido aguardando");
+  EXPECT_TRUE(painel().podeCopiarToken());
+  model.puxarPedidoRemoto();
+  EXPECT_EQ(painel().estado(), "escutando");
+
+  // A request left waiting, then eight wrong tokens: the lock wins.
+  ASSERT_TRUE(inbox(porta, "tosse seca").starts_with("HTTP/1.1 202 OK\r\n"));
+  ASSERT_TRUE(esperarEstado("pedido"));
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(tokenErrado(porta).starts_with("HTTP/1.1 401 ERR\r\n")) << i;
+  ASSERT_TRUE(esperarEstado("trancado"));
+  EXPECT_EQ(painel().rotulo(), "Trancado após oito falhas");
+  EXPECT_FALSE(painel().podeCopiarToken());
+
+  model.desligarRemoto();
+  EXPECT_EQ(painel().estado(), "desligado");
+  QTest::qWait(20);  // nothing late from the stopped listener
+  EXPECT_EQ(painel().estado(), "desligado");
+  // escutando, pedido, escutando, pedido, trancado, desligado: each told once.
+  EXPECT_EQ(mudou.count(), 6);
+}
+
+TEST_F(WorkspaceRemote, CopyTokenPutsItOnceMarkedSecretAndTakesItBack) {
+  auto area = std::make_shared<AreaFalsa>();
+  painel().usarAreaTransferencia(area);
+  EXPECT_EQ(painel().espera(), std::chrono::seconds(30));
+  painel().setEspera(std::chrono::milliseconds(40));
+
+  EXPECT_FALSE(painel().podeCopiarToken());
+  painel().copiarToken();
+  EXPECT_EQ(painel().aviso(), "Ligue o remoto antes de copiar o token.");
+  EXPECT_EQ(area->colocacoes, 0);
+
+  ligar();
+  ASSERT_TRUE(painel().podeCopiarToken());
+  const std::string segredo = token();
+  painel().copiarToken();
+  ASSERT_EQ(area->colocacoes, 1);
+  const QMimeData* dados = area->dados();
+  ASSERT_NE(dados, nullptr);
+  EXPECT_EQ(dados->text().toStdString(), segredo);
+  EXPECT_EQ(dados->data(QStringLiteral("x-kde-passwordManagerHint")), "secret");
+  EXPECT_EQ(dados->formats(), QStringList({"text/plain", "x-kde-passwordManagerHint"}));
+  EXPECT_EQ(painel().aviso(), "Token copiado para a área de transferência. Ele sai de lá em 30 segundos.");
+
+  QTest::qWait(150);
+  EXPECT_EQ(area->dados(), nullptr) << "an unchanged clipboard is cleared";
+  EXPECT_EQ(area->limpezas, 1);
+  EXPECT_EQ(painel().aviso(), "O token saiu da área de transferência.");
+
+  // Something else replaced it in between: that is left alone.
+  painel().copiarToken();
+  area->substituir(QStringLiteral("texto que o usuário copiou depois"));
+  QTest::qWait(150);
+  ASSERT_NE(area->dados(), nullptr);
+  EXPECT_EQ(area->dados()->text(), "texto que o usuário copiou depois");
+  EXPECT_EQ(area->limpezas, 1);
+  EXPECT_EQ(painel().aviso(), "A área de transferência já tinha outra coisa. Nada foi apagado.");
+
+  // The audit knows that a token was copied, never which.
+  std::vector<std::string> acoes;
+  for (const auto& evento : model.auditoria()) {
+    acoes.push_back(evento.action);
+    EXPECT_EQ(evento.subject.find(segredo), std::string::npos);
+    EXPECT_EQ(evento.subject.find(segredo.substr(13)), std::string::npos);
+  }
+  EXPECT_EQ(acoes, (std::vector<std::string>{"remoto.ligar", "remoto.copiar", "remoto.copiar"}));
+  EXPECT_EQ(model.auditoria().back().subject, "token");
+  EXPECT_TRUE(AuditLog::verify(model.auditoria()));
+  for (const QString& texto : {painel().aviso(), painel().rotulo(), model.remoto()}) {
+    EXPECT_FALSE(texto.contains(QString::fromStdString(segredo.substr(13)))) << texto.toStdString();
+  }
+
+  model.desligarRemoto();
+  EXPECT_FALSE(painel().podeCopiarToken());
+}
+
+TEST_F(WorkspaceRemote, CopyTokenRefusalsTouchNeitherClipboardNorAudit) {
+  const quint16 porta = ligar();
+  painel().copiarToken();
+  EXPECT_EQ(painel().aviso(), "Área de transferência indisponível. Nada foi copiado.");
+
+  auto area = std::make_shared<AreaFalsa>();
+  painel().usarAreaTransferencia(area);
+  for (int i = 0; i < 8; ++i) tokenErrado(porta);
+  ASSERT_TRUE(esperarEstado("trancado"));
+  painel().copiarToken();
+  EXPECT_EQ(painel().aviso(),
+            "O listener trancou após oito falhas. Desligue e ligue de novo para ter um token novo.");
+  EXPECT_EQ(area->colocacoes, 0);
+  ASSERT_EQ(model.auditoria().size(), 1u);
+  EXPECT_EQ(model.auditoria()[0].action, "remoto.ligar");
 }
 
 }  // namespace
