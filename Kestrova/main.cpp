@@ -2,7 +2,8 @@
 //
 // Two switches serve the tooling, never the user:
 //   KESTROVA_MEDIR=1         prints the wall-clock time and the peak resident
-//                            memory at the first frame, then quits (bench/startup.sh).
+//                            memory at the first frame and again once the
+//                            workspace is built, then quits (bench/startup.sh).
 //   KESTROVA_CAPTURA=<png>   saves the window 1.5 s after its first frame (or
 //                            KESTROVA_CAPTURA_MS later), then quits (the end-to-end test).
 
@@ -58,21 +59,27 @@ int main(int argc, char* argv[]) {
   if (medir) std::printf("main-ns %lld\n", agoraNs());
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
+  if (medir) std::printf("a-init-ns %lld\n", agoraNs());
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kestrova"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
   QGuiApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
+  // Ties the window to its launcher entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestrova.Kestrova"));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   usarInter(app);
+  if (medir) std::printf("b-app-ns %lld\n", agoraNs());
 
   kv::WorkspaceModel workspace;
   kv::InterfaceModel interface(&workspace);
   qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Workspace", &workspace);
   qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Interface", &interface);
+  if (medir) std::printf("c-models-ns %lld\n", agoraNs());
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
   engine.addImageProvider(QStringLiteral("icone"), new kv::IconeProvider);
+  if (medir) std::printf("d-engine-ns %lld\n", agoraNs());
   engine.load(QUrl(QStringLiteral("qrc:/Kestrova/qml/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
   if (medir) std::printf("qml-carregado-ns %lld\n", agoraNs());
@@ -80,14 +87,18 @@ int main(int argc, char* argv[]) {
   if (!janela) return 1;
 
   if (medir) {
-    QObject::connect(
-        janela, &QQuickWindow::frameSwapped, &app,
-        [] {
-          std::printf("primeiro-quadro-ns %lld\npico-rss-kb %ld\n", agoraNs(), picoDeMemoriaKb());
-          std::fflush(stdout);
-          QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        },
-        Qt::SingleShotConnection);
+    // The workspace is built behind the opening screen, whose animation keeps
+    // frames coming: the first frame that holds it marks the end.
+    QObject::connect(janela, &QQuickWindow::frameSwapped, &app, [janela, primeiro = true]() mutable {
+      const long long agora = agoraNs();
+      if (primeiro) std::printf("primeiro-quadro-ns %lld\npico-rss-kb %ld\n", agora, picoDeMemoriaKb());
+      primeiro = false;
+      if (!janela->property("pronto").toBool()) return;
+      std::printf("pronto-ns %lld\npico-rss-pronto-kb %ld\n", agora, picoDeMemoriaKb());
+      std::fflush(stdout);
+      QObject::disconnect(janela, &QQuickWindow::frameSwapped, qApp, nullptr);
+      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    });
   }
 
   const QString captura = qEnvironmentVariable("KESTROVA_CAPTURA");

@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
-"""Time from process start to the window's first frame, and the peak resident
-memory at that frame (before any web view exists), for the real application.
+"""Start-up of the real application against a floor program (a bare Qt Quick
+Controls window with the web engine initialised), measured in the same run:
+time from process start to the first frame and peak resident memory at that
+frame, then the same two figures when the whole workspace is built behind the
+opening screen (the application only). Runs alternate between the two
+programs so that both see the same machine load.
 
-Usage: startup.py <kestrova binary> <label> [runs]
-The application prints both figures itself when KESTROVA_MEDIR=1 and quits.
+Usage: startup.py <kestrova binary> <floor binary> <label> [runs]
+Both programs print their figures themselves (the application when
+KESTROVA_MEDIR=1) and quit.
 """
 import os
 import statistics
@@ -11,30 +16,44 @@ import subprocess
 import sys
 import time
 
-app, rotulo = sys.argv[1], sys.argv[2]
-execucoes = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+app, piso, rotulo = sys.argv[1], sys.argv[2], sys.argv[3]
+execucoes = int(sys.argv[4]) if len(sys.argv) > 4 else 7
 
-env = dict(os.environ, KESTROVA_MEDIR="1", KESTROVA_SEM_SPLASH="1")
+env = dict(os.environ, KESTROVA_MEDIR="1")
 if os.geteuid() == 0:
     env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
 
-tempos, memorias, ateMain, ateQml = [], [], [], []
-for _ in range(execucoes + 1):  # the first run only warms the caches
-    inicio = time.time_ns()
-    saida = subprocess.run([app], env=env, capture_output=True, text=True, timeout=60).stdout
-    figuras = dict(linha.split() for linha in saida.splitlines()
-                   if linha.startswith(("main-ns", "qml-carregado-ns", "primeiro-quadro-ns", "pico-rss-kb")))
-    if "primeiro-quadro-ns" not in figuras:
-        print(f"{rotulo}: no first frame reported")
-        sys.exit(0)
-    tempos.append((int(figuras["primeiro-quadro-ns"]) - inicio) / 1e6)
-    memorias.append(int(figuras["pico-rss-kb"]) / 1024)
-    ateMain.append((int(figuras["main-ns"]) - inicio) / 1e6)
-    ateQml.append((int(figuras["qml-carregado-ns"]) - inicio) / 1e6)
 
-tempos, memorias, ateMain, ateQml = tempos[1:], memorias[1:], ateMain[1:], ateQml[1:]
-print(f"{rotulo}: first frame median {statistics.median(tempos):.0f} ms "
-      f"(min {min(tempos):.0f}, max {max(tempos):.0f}; target <= 300 ms) · "
-      f"peak RSS median {statistics.median(memorias):.0f} MB (target <= 150 MB) · {execucoes} runs\n"
-      f"  {rotulo}: of which to main() {statistics.median(ateMain):.0f} ms, "
-      f"to the screens loaded {statistics.median(ateQml):.0f} ms")
+def medir(programa):
+    inicio = time.time_ns()
+    saida = subprocess.run([programa], env=env, capture_output=True, text=True, timeout=60).stdout
+    figuras = dict(linha.split()[:2] for linha in saida.splitlines() if linha.endswith(tuple("0123456789")))
+    if "primeiro-quadro-ns" not in figuras:
+        return None
+    ms = lambda chave: (int(figuras[chave]) - inicio) / 1e6
+    mb = lambda chave: int(figuras[chave]) / 1024
+    quadro, rss = ms("primeiro-quadro-ns"), mb("pico-rss-kb")
+    pronto = ms("pronto-ns") if "pronto-ns" in figuras else quadro
+    rss_pronto = mb("pico-rss-pronto-kb") if "pico-rss-pronto-kb" in figuras else rss
+    return quadro, rss, pronto, rss_pronto
+
+
+figuras = {app: [], piso: []}
+for rodada in range(execucoes + 1):  # the first round only warms the caches
+    ordem = (app, piso) if rodada % 2 else (piso, app)
+    for programa in ordem:
+        medida = medir(programa)
+        if medida is None:
+            print(f"{rotulo}: {os.path.basename(programa)} reported no first frame")
+            sys.exit(0)
+        if rodada:
+            figuras[programa].append(medida)
+
+mediana = lambda programa, i: statistics.median(m[i] for m in figuras[programa])
+quadro_app, rss_app, pronto_app, rss_pronto_app = (mediana(app, i) for i in range(4))
+quadro_piso, rss_piso = mediana(piso, 0), mediana(piso, 1)
+print(f"{rotulo}: floor first frame {quadro_piso:.0f} ms, peak RSS {rss_piso:.0f} MB · {execucoes} runs each, medians\n"
+      f"  {rotulo}: app first frame {quadro_app:.0f} ms = {quadro_app / quadro_piso:.2f}× floor (target ≤ 1.2×), "
+      f"peak RSS {rss_app:.0f} MB = {rss_app / rss_piso:.2f}× floor (target ≤ 1.1×)\n"
+      f"  {rotulo}: app workspace built {pronto_app:.0f} ms = {pronto_app / quadro_piso:.2f}× floor's first frame, "
+      f"peak RSS then {rss_pronto_app:.0f} MB = {rss_pronto_app / rss_piso:.2f}× floor")

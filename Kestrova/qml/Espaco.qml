@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// Everything inside the window: sidebar, main area, drawer, notice, palette
-// and opening screen, all thin views over the two models.
+// Everything inside the window: sidebar, main area, drawer, notice and
+// palette, all thin views over the two models.
 Item {
     id: espaco
     property alias areaPrincipal: principal
@@ -85,17 +85,5 @@ Item {
     Paleta {
         anchors.fill: parent
         z: 30
-    }
-
-    Abertura {
-        anchors.fill: parent
-        z: 40
-        onTerminou: boasVindas.start()
-    }
-
-    Timer {
-        id: boasVindas
-        interval: 600
-        onTriggered: Interface.mostrar("👋  Bem-vindo ao Kestrova · dados de exemplo")
     }
 }

@@ -1,10 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Kestrova
+import Kestrova.Models
 
-// The one workspace window.
+// The one workspace window. Its first frame is the opening screen alone; the
+// workspace (sidebar, sections, drawer, palette) is built behind it a slice
+// at a time, so the window shows up as fast as an empty one.
 ApplicationWindow {
     id: janela
+    // True once the workspace exists (bench/startup.sh measures up to here).
+    readonly property bool pronto: espaco.status === Loader.Ready
+
     title: "Kestrova"
     width: 1280
     height: 800
@@ -15,7 +21,30 @@ ApplicationWindow {
     font.family: Theme.familia
     font.pointSize: Theme.corpo
 
-    Espaco {
+    Loader {
+        id: espaco
         anchors.fill: parent
+        // A loader is a focus scope: without this nothing inside it could
+        // take the keyboard the way it did straight in the window.
+        focus: true
+        // Without the opening screen there is nothing to show first: build
+        // the workspace at once. Turning this off mid-way finishes the build
+        // at once too, should it outlast the opening screen.
+        asynchronous: Interface.splash
+        // By address, so that its types are compiled only here and, behind
+        // the opening screen, off the UI thread.
+        source: "Espaco.qml"
+    }
+
+    Abertura {
+        anchors.fill: parent
+        z: 1
+        onTerminou: boasVindas.start()
+    }
+
+    Timer {
+        id: boasVindas
+        interval: 600
+        onTriggered: Interface.mostrar("👋  Bem-vindo ao Kestrova · dados de exemplo")
     }
 }
