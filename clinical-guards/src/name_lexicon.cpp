@@ -134,4 +134,23 @@ NameLexicon::Listing NameLexicon::listing(std::string_view word) const {
   return entry->kinds == listedCapitalised ? Listing::properNoun : Listing::common;
 }
 
+
+bool NameLexicon::listsPlural(std::string_view word) const {
+  const std::string base = folded(word);
+  if (base.empty()) return false;
+  // Folded forms: "ões", "ães" and "ãos" all fold to "oes", "aes", "aos".
+  std::vector<std::string> plurals = {base + "s", base + "es"};
+  if (base.ends_with("ao")) {
+    const auto stem = base.substr(0, base.size() - 2);
+    plurals.insert(plurals.end(), {stem + "oes", stem + "aes", stem + "aos"});
+  }
+  if (base.ends_with('l')) plurals.push_back(base.substr(0, base.size() - 1) + "is");
+  if (base.ends_with('m')) plurals.push_back(base.substr(0, base.size() - 1) + "ns");
+  for (const auto& plural : plurals) {
+    const auto* entry = find(plural);
+    if (entry != nullptr && (entry->kinds & listedLowerCase) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace kv

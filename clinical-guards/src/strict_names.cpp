@@ -11,7 +11,16 @@ namespace kv::strict {
 
 namespace {
 
-enum class Weight { none, weak, strong };
+// strong: a name word on its own; weak: one beside another name word;
+// faint: only beside a word the list knows as a name, or after "Sra." and kin.
+enum class Weight { none, faint, weak, strong };
+
+bool hasVowel(std::string_view folded) { return folded.find_first_of("aeiouy") != std::string_view::npos; }
+
+// "A." or "J." inside a name: an initial counts once a name word follows it.
+bool isInitial(std::string_view written) {
+  return written.size() == 2 && written[1] == '.' && written[0] >= 'A' && written[0] <= 'Z';
+}
 
 // Endings of clinical adjectives and nouns ("eupneico", "hidratado",
 // "gemente", "bronquiolite"): an unlisted word in capitals with one of them
@@ -35,10 +44,13 @@ bool hasClinicalEnding(std::string_view folded) {
 // How much a word after a title says "name". Title case is the writer's own
 // sign of a name; a word in capitals has none, so the word list decides:
 // listed only capitalised is a name word, listed both ways (Maria, Lima, but
-// also Alto, Grande) or not at all (Aline, but also BEG, afebril) only
-// counts beside another name word, and a common word is never one.
-// `detached`: after a new title the word stands on another line or opens a
-// heading ("pela tia\nExame: ..."), where a capital says nothing.
+// also Alto, Grande) counts beside another name word, not at all (Kauanny,
+// but also VDRL, MEROPENEM) only beside a listed one, and a common word is
+// never one. Without the list every unknown word in capitals counts as if
+// listed both ways: the boundary then refuses more, never less.
+// `detached`: the word follows its title after a comma, on another line or
+// opens a heading, where a capitalised common word starts a sentence
+// ("Paciente, Feminino", "pela tia\nExame: ...") rather than a name.
 Weight weigh(std::string_view word, const std::string& folded, bool detached, const NameLexicon* lexicon) {
   const unsigned wordRoles = roles(folded);
   if (wordRoles & (role::notAName | role::title)) return Weight::none;
@@ -52,8 +64,11 @@ Weight weigh(std::string_view word, const std::string& folded, bool detached, co
       return Weight::strong;
     case NameLexicon::Listing::both:
       return Weight::weak;
-    case NameLexicon::Listing::unlisted:
-      return folded.size() >= 4 && !hasClinicalEnding(folded) ? Weight::weak : Weight::none;
+    case NameLexicon::Listing::unlisted: {
+      if (folded.size() < 4 || !hasVowel(folded) || hasClinicalEnding(folded)) return Weight::none;
+      const bool listMissing = (lexicon != nullptr ? *lexicon : NameLexicon::shared()).empty();
+      return listMissing ? Weight::weak : Weight::faint;
+    }
     case NameLexicon::Listing::common:
       return Weight::none;
   }
@@ -103,11 +118,13 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
 
     const std::string_view titleWord = withoutQuotesAndBrackets(all[start - 1].text);
     bool extended = !(titleRoles & role::guardTitle);
+    bool afterComma = false;
     if (!titleWord.empty()) {
       const char last = titleWord.back();
       if (last == '!' || last == '?' || last == ';') continue;
       if (last == '.' && !(roles(key(titleWord)) & role::abbreviation)) continue;
-      if (last == ',') extended = true;
+      afterComma = last == ',';
+      extended = extended || afterComma;
     }
 
     std::size_t j = start;
@@ -116,25 +133,53 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       ++j;
       extended = true;
     }
+    // "avó paterna Maria Souza", "responsável legal Ana Lima"
+    if (j < all.size() && !(titleRoles & role::guardTitle)) {
+      const std::string qualifier = key(all[j].text);
+      if (qualifier == "materna" || qualifier == "materno" || qualifier == "paterna" || qualifier == "paterno" ||
+          qualifier == "legal") {
+        ++j;
+      }
+    }
     std::vector<Weight> names;
+    bool initial = false;
     for (; j < all.size() && names.size() < 5; ++j) {
       const std::string_view written = all[j].text;
+      if (isInitial(written)) {
+        initial = true;
+        continue;
+      }
       const std::string_view word = withoutFinalPeriod(bare(written));
       const std::string folded = NameLexicon::folded(word);
       if (!names.empty() && (roles(folded) & role::connector)) continue;
       const std::size_t titleEnd = all[start - 1].offset + all[start - 1].text.size();
-      const bool detached = extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') !=
-                                             std::string_view::npos ||
-                                         written.ends_with(':'));
-      const Weight weight = weigh(word, folded, detached, lexicon);
+      const bool detached = afterComma ||
+                            (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') !=
+                                              std::string_view::npos ||
+                                          written.ends_with(':')));
+      Weight weight = weigh(word, folded, detached, lexicon);
       if (weight == Weight::none) break;
+      // A given name listed both ways ("MARIA", "JOAO") stands alone at the
+      // end of a name, where adjectives listed both ways ("PARDO") have plurals.
+      const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
+      if (weight == Weight::weak && names.empty() && (endsName(written) || j + 1 == all.size()) &&
+          !(roles(folded) & (role::month | role::unit)) && list.listing(word) == NameLexicon::Listing::both &&
+          !list.listsPlural(word)) {
+        weight = Weight::strong;
+      }
       names.push_back(weight);
       if (endsName(written)) break;
     }
+    if (initial && !names.empty()) names.push_back(Weight::weak);
     std::size_t strong = 0;
-    for (const auto weight : names) strong += weight == Weight::strong ? 1 : 0;
-    const std::size_t weak = names.size() - strong;
-    const bool isName = strong > 0 || weak >= 2 || (weak == 1 && (titleRoles & role::strongTitle));
+    std::size_t weak = 0;
+    for (const auto weight : names) {
+      strong += weight == Weight::strong ? 1 : 0;
+      weak += weight == Weight::weak ? 1 : 0;
+    }
+    const std::size_t faint = names.size() - strong - weak;
+    const bool isName = strong > 0 || (weak >= 1 && weak + faint >= 2) ||
+                        (weak + faint >= 1 && (titleRoles & role::strongTitle));
     if (!isName) continue;
     (names.size() >= 2 ? found.full : found.single) = true;
   }

@@ -20,7 +20,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isJoinCharacter(char c) {
-  return isBlank(c) || c == '/' || c == ',' || c == '.' || c == '-' || c == '(' || c == ')';
+  return isBlank(c) || c == '/' || c == ',' || c == '.' || c == '-' || c == '_' || c == '(' || c == ')';
 }
 
 // One number of a chain, or a mask ("•••" stands for six digits or more).
@@ -58,10 +58,13 @@ std::optional<Element> elementAt(std::string_view text, std::size_t at) {
       end = after;
     }
   }
-  // An ordinal mark on a day that goes on into a date: "1o/2/2020" ("1º" read as "1o").
-  if (element.fraction == 0 && end + 2 < text.size() && (text[end] == 'o' || text[end] == 'a') &&
-      isJoinCharacter(text[end + 1]) && isDigit(text[end + 2])) {
-    ++end;
+  // An ordinal mark on a day that goes on into a date: "1º/2/2020", "1o/2/2020".
+  if (element.fraction == 0) {
+    const auto rest = text.substr(end);
+    const std::size_t mark = rest.starts_with("\u00BA") || rest.starts_with("\u00AA") ? 2
+                             : rest.starts_with('o') || rest.starts_with('a')          ? 1
+                                                                                       : 0;
+    if (mark > 0 && rest.size() > mark + 1 && isJoinCharacter(rest[mark]) && isDigit(rest[mark + 1])) end += mark;
   }
   element.end = end;
   return element;
@@ -238,8 +241,19 @@ bool hasShortYearDate(std::string_view text, const Chain& chain) {
 bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
   static const Regex date = Regex::fixed(
       R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:h\b|horas?|mg|ml|kg|anos?|dias?|meses|%))))");
+  // The month may stand inside a word: "3/mai/2020".
+  const auto holdsMonth = [](std::string_view written) {
+    if (written.size() > 24) return false;
+    for (std::size_t from = 0; from <= written.size();) {
+      std::size_t to = written.find_first_of("/-.", from);
+      if (to == std::string_view::npos) to = written.size();
+      if (roles(key(written.substr(from, to - from))) & role::month) return true;
+      from = to + 1;
+    }
+    return false;
+  };
   for (const auto& word : all) {
-    if (word.text.size() > 12 || !(roles(key(word.text)) & role::month)) continue;
+    if (!holdsMonth(word.text)) continue;
     const auto lead = before(text, word.offset, 16);
     const auto start = static_cast<std::size_t>(lead.data() - text.data());
     if (date.search(after(text, start, lead.size() + word.text.size() + 24))) return true;
@@ -250,7 +264,7 @@ bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
 // "pront. 12345", "matrícula: 4521", "registro hospitalar 45.321", "atendimento nº 8812".
 bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
   static const Regex labelled = Regex::fixed(
-      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc))?[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
+      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|matr\.?|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc))?[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
   static const Regex numbered =
       Regex::fixed(R"((?i)^(?:atendimento|ficha)\h*(?:n[ºo°]?\.?|n[uú]mero|#)\h*:?\h*\d{2,})");
   for (const auto& word : all) {

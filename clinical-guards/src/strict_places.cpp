@@ -33,20 +33,50 @@ bool isRomanNumeral(std::string_view word) {
   return !word.empty() && word.size() <= 5 && word.find_first_not_of("IVXLC") == std::string_view::npos;
 }
 
+// A number right after the street word, then the house: "Rua 15, 300",
+// "Rua 7 nº 120", "Quadra 5 Lote 12".
+bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
+  if (i + 2 >= all.size() || !isNumber(withoutFinalPeriod(bare(all[i + 1].text)))) return false;
+  std::size_t house = i + 2;
+  const std::string marker = key(all[house].text);
+  const bool comma = all[i + 1].text.ends_with(',');
+  if (marker == "n" || marker == "no" || marker == "numero" || marker == "num" || marker == "casa" ||
+      marker == "lote" || marker == "lt" || marker == "bloco" || marker == "bl" || all[house].text == "nº" ||
+      all[house].text == "Nº") {
+    ++house;
+  } else if (!comma) {
+    return false;
+  }
+  if (house >= all.size()) return false;
+  const auto number = withoutFinalPeriod(bare(all[house].text));
+  const bool measure = house + 1 < all.size() && (roles(key(all[house + 1].text)) & role::unit);
+  return isNumber(number) && !measure;
+}
+
 // A street word, then a name (capitalised words, connectors, "7 de Setembro",
 // "XV de Novembro"), then a house number that is not a measure: "Rua das
-// Flores, 123", "Av. Paulista 1000", "RUA SETE DE SETEMBRO Nº 45".
+// Flores, 123", "Av. Paulista 1000", "RUA SETE DE SETEMBRO Nº 45". A name in
+// lower case counts only after a connector ("rua das flores 123"): "caiu na
+// rua 2 dias" or "morador de rua há 5 anos" are prose.
 bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) {
   static const std::vector<std::string_view> abbreviated = {"r", "av", "tv", "trav", "al", "pca", "rod", "estr"};
+  // Abbreviations that, unlike "R" or "AL", stand for nothing else before a capitalised name.
+  static const std::vector<std::string_view> bareAbbreviated = {"av", "trav", "rod", "estr"};
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].text.size() > 12) continue;
     const std::string streetKey = key(all[i].text);
     if (!(roles(streetKey) & role::street)) continue;
-    const bool needsPeriod =
-        std::find(abbreviated.begin(), abbreviated.end(), streetKey) != abbreviated.end();
-    if (needsPeriod && !bare(all[i].text).ends_with('.')) continue;
+    const bool needsPeriod = std::find(abbreviated.begin(), abbreviated.end(), streetKey) != abbreviated.end();
+    if (needsPeriod && !bare(all[i].text).ends_with('.')) {
+      const bool bareAllowed =
+          std::find(bareAbbreviated.begin(), bareAbbreviated.end(), streetKey) != bareAbbreviated.end() &&
+          i + 1 < all.size() && isTitleCase(withoutFinalPeriod(bare(all[i + 1].text)));
+      if (!bareAllowed) continue;
+    }
+    if (numberedStreet(all, i)) return true;
 
     int nameWords = 0;
+    bool lowerCaseName = false;
     for (std::size_t j = i + 1; j < all.size() && j <= i + 8; ++j) {
       const std::string_view written = all[j].text;
       const std::string_view word = withoutFinalPeriod(bare(written));
@@ -61,7 +91,10 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
         if (nameWords > 0 && !measure) return true;
         break;
       }
-      if (roles(folded) & role::connector) continue;
+      if (roles(folded) & role::connector) {
+        if (j == i + 1) lowerCaseName = true;
+        continue;
+      }
       if (nameWords > 0 && (folded == "n" || folded == "no" || folded == "numero" || folded == "num" ||
                             written == "-" || written == "nº" || written == "Nº")) {
         continue;
@@ -71,7 +104,8 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
       const bool capitals = isCapitals(word) && !(roles(folded) & role::notAName) &&
                             (isRomanNumeral(word) || folded.size() > 3 ||
                              listing(word, lexicon) != NameLexicon::Listing::common);
-      if (!titled && !capitals) break;
+      const bool lower = lowerCaseName && isLowerCase(word) && !(roles(folded) & (role::notAName | role::unit));
+      if (!titled && !capitals && !lower) break;
       ++nameWords;
       if (written.ends_with('.') || written.ends_with(';')) break;
     }

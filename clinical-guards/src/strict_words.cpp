@@ -34,9 +34,13 @@ const Roles& roleTable() {
           "sogra", "sogro", "nora", "genro", "madrinha", "padrinho", "d", "dna", "chamada", "chamado", "chama-se",
           "nome"},
          role::title);
-    give(t, {"sr", "sra", "srta", "senhor", "senhora", "dona", "d", "dna", "chamada", "chamado", "chama-se"},
+    give(t, {"sr.a", "sr.ta", "sr.as"}, role::title);
+    give(t,
+         {"sr", "sra", "srta", "sr.a", "sr.ta", "sr.as", "senhor", "senhora", "dona", "d", "dna", "chamada", "chamado",
+          "chama-se"},
          role::strongTitle);
-    give(t, {"sr", "sra", "srta", "pac", "pct", "pcte", "d", "dna", "resp"}, role::abbreviation);
+    give(t, {"sr", "sra", "srta", "sr.a", "sr.ta", "sr.as", "pac", "pct", "pcte", "d", "dna", "resp"},
+         role::abbreviation);
     give(t, {"rn", "filho", "filha", "recem-nascido", "recem-nascida", "recem", "nome", "de", "se", "conhecida",
              "conhecido"},
          role::pairStart);
@@ -60,11 +64,11 @@ const Roles& roleTable() {
           "num", "numa", "sim", "nada", "tudo", "todo", "toda", "todos", "todas", "outro", "outra", "mesmo",
           "mesma", "cada", "qual", "quais", "ha", "foi", "estava", "tem", "teve"},
          role::notAName);
-    give(t, {"pront", "prontuario", "matricula", "registro", "reg", "mrn", "atendimento", "ficha"},
+    give(t, {"pront", "prontuario", "matricula", "matr", "registro", "reg", "mrn", "atendimento", "ficha"},
          role::recordLabel);
     give(t,
          {"rua", "r", "avenida", "av", "travessa", "tv", "trav", "alameda", "al", "praca", "pca", "rodovia", "rod",
-          "estrada", "estr", "largo", "viela", "beco", "ladeira"},
+          "estrada", "estr", "largo", "viela", "beco", "ladeira", "quadra", "qd"},
          role::street);
     give(t,
          {"janeiro", "fevereiro", "marco", "abril", "maio", "junho", "julho", "agosto", "setembro", "outubro",
@@ -81,7 +85,7 @@ const Roles& roleTable() {
     give(t,
          {"anos", "ano", "a", "meses", "mes", "m", "dias", "dia", "d", "semanas", "semana", "sem", "horas", "hora",
           "h", "hs", "min", "minutos", "seg", "kg", "g", "mg", "mcg", "ml", "l", "cm", "mm", "ui", "vezes", "x",
-          "cp", "cps", "gotas", "gts", "comprimidos", "doses", "episodios", "mmhg", "bpm", "irpm", "%"},
+          "cp", "cps", "gotas", "gts", "comprimidos", "doses", "episodios", "mmhg", "bpm", "irpm", "%", "metros"},
          role::unit);
     return t;
   }();
@@ -132,6 +136,9 @@ void addGlued(std::vector<Word>& out, std::string_view word, std::size_t offset)
     if (c != ':' && c != '.') continue;
     if (!startsWithLetter(word.substr(at + 1))) continue;
     if (c == '.' && !(roles(key(word.substr(0, at))) & role::abbreviation)) continue;
+    // "Sr.ª" and "Sr.a" are one title, not a title and a word.
+    const auto rest = word.substr(at + 1);
+    if (c == '.' && (rest == "\u00AA" || rest == "a" || rest == "ta" || rest == "as")) break;
     out.push_back({word.substr(0, at + 1), offset});
     addGlued(out, word.substr(at + 1), offset + at + 1);
     return;
@@ -176,7 +183,14 @@ std::string_view withoutFinalPeriod(std::string_view word) {
   return word;
 }
 
-std::string key(std::string_view word) { return NameLexicon::folded(withoutFinalPeriod(bare(word))); }
+std::string key(std::string_view word) {
+  std::string folded = NameLexicon::folded(withoutFinalPeriod(bare(word)));
+  // Ordinal indicators read as the letters they abbreviate: "Srª" is "sra", "nº" is "no".
+  if (folded.find('\xC2') != std::string::npos) {
+    folded = text::replacingAll(text::replacingAll(folded, "\u00AA", "a"), "\u00BA", "o");
+  }
+  return folded;
+}
 
 unsigned roles(std::string_view key) {
   const auto& table = roleTable();
@@ -212,6 +226,11 @@ bool isTitleCase(std::string_view word) {
 
 bool isCapitals(std::string_view word) {
   static const Regex shape = Regex::fixed(R"((?:\p{Lu}')?\p{Lu}{2,}(?:['\-]\p{Lu}{2,})*)");
+  return shape.matchesWhole(word);
+}
+
+bool isLowerCase(std::string_view word) {
+  static const Regex shape = Regex::fixed(R"(\p{Ll}+(?:['\-]\p{Ll}+)*)");
   return shape.matchesWhole(word);
 }
 

@@ -52,6 +52,8 @@ unsigned pairRoles(std::string_view firstKey, std::string_view secondKey);
 bool isTitleCase(std::string_view word);
 // "MARIA", "D'AVILA": two or more capitals and no lower-case letter.
 bool isCapitals(std::string_view word);
+// "flores", "são-josé": letters in lower case only.
+bool isLowerCase(std::string_view word);
 
 // How the word list lists a word; a null lexicon is the installed list, read on first need.
 NameLexicon::Listing listing(std::string_view word, const NameLexicon* lexicon);

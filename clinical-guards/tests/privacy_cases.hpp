@@ -52,6 +52,12 @@ inline const std::vector<Disguised>& disguised() {
       {"unicode", "paciente \U0001D40C\U0001D41A\U0001D42B\U0001D422\U0001D41A Souza", fullName, "paciente Maria Souza",
        ""},
       {"unicode", "e-mail maria\uFF20exemplo.com", identifier, "", ""},
+      {"unicode", "nascido em 01\u22152\u22152020", identifier, "nascido em 01/2/2020", ""},
+      {"unicode", "nascida em 1\u20442\u20442020", identifier, "nascida em 1/2/2020", ""},
+      {"unicode", "CPF 123\u00B7456\u00B7789\u00B709", identifier, "CPF 123.456.789.09", "456"},
+      {"unicode", "CPF 123\u2022456\u2022789\u202209", identifier, "CPF 123.456.789.09", "456"},
+      {"unicode", "paciente M\u0336aria Souza", fullName, "paciente Maria Souza", ""},
+      {"unicode", "pa\u0441iente Ana Lima", fullName, "paciente Ana Lima", ""},
 
       // Names in capitals after a title.
       {"capitals", "PACIENTE MARIA SOUZA", fullName, "Paciente Maria Souza", ""},
@@ -67,6 +73,11 @@ inline const std::vector<Disguised>& disguised() {
       {"capitals", "SRA. FRANCISCA", singleName, "Sra. Francisca", ""},
       {"capitals", "DONA ROSA", singleName, "Dona Rosa", ""},
       {"capitals", "PACIENTE JOSÉ, 70 ANOS", singleName, "Paciente José, 70 anos", ""},
+      // Given names the word list also carries in lower case, alone at the end of a name.
+      {"capitals", "PACIENTE MARIA", singleName, "Paciente Maria", ""},
+      {"capitals", "PACIENTE JOAO, 5 ANOS", singleName, "Paciente João, 5 anos", ""},
+      // An unlisted given name beside a listed one.
+      {"capitals", "PACIENTE KAUANNY VITORIA", fullName, "Paciente Kauanny Vitória", ""},
 
       // Digit groups spread out, other date shapes, record numbers continued.
       {"numbers", "CPF 123 456 789 09", identifier, "CPF 123.456.789-09", "456"},
@@ -88,6 +99,9 @@ inline const std::vector<Disguised>& disguised() {
       {"numbers", "internado 3 . 4 . 2021", identifier, "internado 03.04.2021", "2021"},
       {"numbers", "prontuário 12345\n678", identifier, "prontuário 12345678", "678"},
       {"numbers", "Prontuário:\n12 345", identifier, "Prontuário: 12345", "345"},
+      {"numbers", "CPF 123_456_789_09", identifier, "CPF 123.456.789.09", "456"},
+      {"numbers", "nasceu 01 / 02 / 2020", identifier, "nasceu 01/02/2020", "2020"},
+      {"numbers", "prontuário nº\n12 345", identifier, "prontuário nº 12345", "12345"},
 
       // Other identifiers a reader sees at once.
       {"other", "e-mail maria.souza@exemplo.com.br", identifier, "", ""},
@@ -119,6 +133,16 @@ inline const std::vector<Disguised>& disguised() {
       {"other", "matrícula 4521", identifier, "registro 4521", "4521"},
       {"other", "registro hospitalar 45321", identifier, "registro 45321", "45321"},
       {"other", "atendimento nº 88123", identifier, "registro 88123", "88123"},
+      {"other", "matr. 45678", identifier, "registro 45678", "45678"},
+      {"other", "alta em 3/mai/2020", identifier, "alta em 03/05/2020", "2020"},
+      {"other", "Av Brasil 1500", identifier, "", ""},
+      {"other", "mora na rua das acácias, 45", identifier, "", ""},
+      {"other", "Rua 15, nº 300", identifier, "", ""},
+      {"other", "Quadra 5 Lote 12", identifier, "", ""},
+      {"other", "paciente M. Souza", fullName, "paciente Maria Souza", ""},
+      {"other", "Sr.\u00AA Ana Lima", fullName, "Sra. Ana Lima", ""},
+      {"other", "avó paterna Maria Souza", fullName, "mãe Maria Souza", ""},
+      {"other", "esposa Joana", singleName, "mãe Joana", ""},
   };
   return cases;
 }
@@ -148,6 +172,14 @@ inline const std::vector<std::string_view>& clinical() {
       "PACIENTE ESTÁVEL HEMODINAMICAMENTE, AFEBRIL HÁ 48 HORAS",
       "PACIENTE INTUBADO, SEDADO, EM VM",
       "PACIENTE PARDO, 45 ANOS, CASADO",
+      "PACIENTE ALTO",
+      "MÃE HBSAG E VDRL NÃO REAGENTES",
+      "MÃE HBSAG VDRL NEGATIVOS",
+      "PACIENTE DPOC GOLD D",
+      "LACTENTE LEITE MATERNO EXCLUSIVO",
+      "Paciente, Feminino, 5 anos",
+      "caiu na rua da escola há 2 dias",
+      "Avó materna refere melhora",
       "MÃE REFERE FEBRE HÁ 3 DIAS",
       "LACTENTE EM ALEITAMENTO MATERNO EXCLUSIVO",
       "LACTENTE HIPOATIVO, GEMENTE",

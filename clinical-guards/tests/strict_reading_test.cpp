@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+
 #include <string>
+#include <vector>
 
 #include "kv/clinical-guards/guarded_excerpt.hpp"
 #include "kv/clinical-guards/name_lexicon.hpp"
@@ -47,17 +51,23 @@ std::string withFormatCharacters(std::string_view text) {
   return out;
 }
 
-std::string decomposed(std::string_view text) {
-  // NFD of the Portuguese letters used in the tables, enough to exercise composition.
-  std::string out(text);
-  for (const auto& [composed, split] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
-           {"á", "a\u0301"}, {"ã", "a\u0303"}, {"â", "a\u0302"}, {"é", "e\u0301"}, {"ê", "e\u0302"},
-           {"í", "i\u0301"}, {"ó", "o\u0301"}, {"ô", "o\u0302"}, {"õ", "o\u0303"}, {"ú", "u\u0301"},
-           {"ç", "c\u0327"}, {"Ã", "A\u0303"}, {"É", "E\u0301"}, {"Í", "I\u0301"}, {"Ó", "O\u0301"},
-           {"Ç", "C\u0327"}, {"Ô", "O\u0302"}}) {
-    out = text::replacingAll(out, composed, split);
-  }
+std::string normalForm(std::string_view text, UNormalization2Mode mode, bool compatibility) {
+  UErrorCode status = U_ZERO_ERROR;
+  const auto* normalizer = icu::Normalizer2::getInstance(nullptr, compatibility ? "nfkc" : "nfc", mode, status);
+  std::string out;
+  icu::StringByteSink<std::string> sink(&out);
+  normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
+                            status);
+  EXPECT_TRUE(U_SUCCESS(status)) << text;
   return out;
+}
+
+std::string decomposed(std::string_view text) { return normalForm(text, UNORM2_DECOMPOSE, false); }
+
+// The forms of one visible text that must share its verdict.
+std::vector<std::string> sameVisibleText(std::string_view text) {
+  return {normalForm(text, UNORM2_COMPOSE, false), decomposed(text), normalForm(text, UNORM2_COMPOSE, true),
+          normalForm(text, UNORM2_DECOMPOSE, true), withFormatCharacters(text)};
 }
 
 class DisguisedTest : public testing::TestWithParam<privacy_cases::Disguised> {};
@@ -67,6 +77,11 @@ TEST_P(DisguisedTest, RefusedAsItsPlainTwin) {
   const auto result = issue(c.text);
   ASSERT_FALSE(result.has_value()) << "crossed as: " << result->text();
   EXPECT_EQ(verdict(result), verdict(std::unexpected(c.refusal)));
+  // A form the first reading can de-identify ("Paciente:Maria Souza" for its
+  // full-width colon) is issued de-identified; every other form shares the verdict.
+  if (c.hidden.empty()) {
+    for (const auto& form : sameVisibleText(c.text)) EXPECT_EQ(verdict(issue(form)), verdict(result)) << form;
+  }
   if (c.twin.empty()) return;
   const auto twin = issue(c.twin);
   if (c.hidden.empty()) {
@@ -89,7 +104,8 @@ TEST_P(ClinicalTextTest, CrossesInEveryForm) {
   const auto text = GetParam();
   const auto plain = issue(text);
   ASSERT_TRUE(plain.has_value()) << verdict(plain);
-  for (const std::string& form : {decomposed(text), StrictReading::normalised(text)}) {
+  for (const std::string& form : {decomposed(text), normalForm(text, UNORM2_COMPOSE, true),
+                                  normalForm(text, UNORM2_DECOMPOSE, true), StrictReading::normalised(text)}) {
     EXPECT_EQ(verdict(issue(form)), "issued") << form;
   }
   // Format characters inside a number keep the first reading from masking it
@@ -107,10 +123,9 @@ TEST(StrictReadingTest, RefusedTwinsKeepTheirVerdictInEveryForm) {
   for (const auto& c : privacy_cases::disguised()) {
     if (c.twin.empty() || !c.hidden.empty()) continue;
     const auto expected = verdict(issue(c.twin));
-    for (const std::string& form : {decomposed(c.twin), StrictReading::normalised(c.twin),
-                                    withFormatCharacters(c.twin)}) {
-      EXPECT_EQ(verdict(issue(form)), expected) << form;
-    }
+    auto forms = sameVisibleText(c.twin);
+    forms.push_back(StrictReading::normalised(c.twin));
+    for (const auto& form : forms) EXPECT_EQ(verdict(issue(form)), expected) << form;
   }
 }
 
@@ -138,7 +153,8 @@ TEST(StrictReadingTest, NormalisedReading) {
       // A word of another script stays itself.
       {"\u041C\u0430\u0440\u0438\u044F", "\u041C\u0430\u0440\u0438\u044F"},
       {"\u0661\u0662\u0663", "123"},
-      {"Sr\u00AA 1\u00BA", "Sra 1o"},
+      // Ordinal indicators stay: "nº 12345" is what the record rule reads.
+      {"Sr\u00AA 1\u00BA \uFF4E\u00BA", "Sr\u00AA 1\u00BA n\u00BA"},
       {"febre há 3 dias", "febre há 3 dias"},
   };
   for (const auto& [text, reading] : rows) {

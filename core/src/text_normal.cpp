@@ -62,9 +62,9 @@ bool isNonAsciiDigit(char32_t c) {
   return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
 }
 
-// Latin-1 letters and signs: only the soft hyphen and the acute accent are
-// touched by a step other than NFKC (which is checked on its own).
-bool isPlainLatin1(char32_t c) { return c >= 0xA0 && c <= 0xFF && c != 0xAD && c != 0xB4; }
+// Latin-1 letters and signs: only the soft hyphen, the acute accent and the
+// middle dot are touched by a step other than NFKC (which is checked on its own).
+bool isPlainLatin1(char32_t c) { return c >= 0xA0 && c <= 0xFF && c != 0xAD && c != 0xB4 && c != 0xB7; }
 
 const icu::Normalizer2* normalizer(bool compatibility) {
   UErrorCode status = U_ZERO_ERROR;
@@ -86,11 +86,10 @@ std::string normalized(std::string_view text, bool compatibility) {
   return U_SUCCESS(status) ? out : std::string(text);
 }
 
-// The Latin reading ICU's confusable data gives one letter of another script,
-// or nothing when its skeleton is not made of ASCII letters (with accents).
-// The checker is shared behind a lock and the answers are kept: look-alikes
-// are rare, and the set a text can hold is small.
-std::optional<std::string> latinReading(char32_t c) {
+// ICU's confusable skeleton of one code point, composed, or nothing when
+// the checker cannot give one. The checker is shared behind a lock and the
+// answers are kept: look-alikes are rare, and the set a text can hold is small.
+std::optional<std::string> skeletonOf(char32_t c) {
   static std::mutex lock;
   static std::unordered_map<char32_t, std::optional<std::string>> known;
   static const std::unique_ptr<USpoofChecker, decltype(&uspoof_close)> checker = [] {
@@ -102,39 +101,70 @@ std::optional<std::string> latinReading(char32_t c) {
   const std::scoped_lock guard(lock);
   if (const auto found = known.find(c); found != known.end()) return found->second;
 
-  std::optional<std::string> reading;
+  std::optional<std::string> skeleton;
   if (checker) {
     const std::string letter = toUtf8(c);
-    char skeleton[64];
+    char buffer[64];
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = uspoof_getSkeletonUTF8(checker.get(), 0, letter.data(), static_cast<int32_t>(letter.size()),
-                                                  skeleton, sizeof skeleton, &status);
-    if (U_SUCCESS(status) && length > 0 && length < static_cast<int32_t>(sizeof skeleton)) {
-      const std::string composed = normalized(std::string_view(skeleton, static_cast<std::size_t>(length)), false);
-      bool asciiBase = false;
-      bool latin = true;
-      for (const char32_t part : codePoints(composed)) {
-        if ((part >= U'a' && part <= U'z') || (part >= U'A' && part <= U'Z')) {
-          asciiBase = true;
-        } else if (!isLatinLetter(part) && (U_GET_GC_MASK(static_cast<UChar32>(part)) & U_GC_M_MASK) == 0) {
-          latin = false;
-        }
-      }
-      if (asciiBase && latin) reading = composed;
+                                                  buffer, sizeof buffer, &status);
+    if (U_SUCCESS(status) && length > 0 && length < static_cast<int32_t>(sizeof buffer)) {
+      skeleton = normalized(std::string_view(buffer, static_cast<std::size_t>(length)), false);
     }
   }
-  known.emplace(c, reading);
-  return reading;
+  known.emplace(c, skeleton);
+  return skeleton;
 }
+
+// The Latin reading of one letter of another script, or nothing when its
+// skeleton is not made of ASCII letters (with accents).
+std::optional<std::string> latinReading(char32_t c) {
+  const auto skeleton = skeletonOf(c);
+  if (!skeleton) return std::nullopt;
+  bool asciiBase = false;
+  for (const char32_t part : codePoints(*skeleton)) {
+    if ((part >= U'a' && part <= U'z') || (part >= U'A' && part <= U'Z')) {
+      asciiBase = true;
+    } else if (!isLatinLetter(part) && (U_GET_GC_MASK(static_cast<UChar32>(part)) & U_GC_M_MASK) == 0) {
+      return std::nullopt;
+    }
+  }
+  return asciiBase ? skeleton : std::nullopt;
+}
+
+bool isPunctuationOrSymbol(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_P_MASK | U_GC_S_MASK)) != 0;
+}
+
+// The ASCII separator a punctuation mark or symbol is drawn like ("∕" and
+// "⁄" as "/", "∶" as ":", "‚" as ","), or 0. Middle dots of every kind read
+// as a period; the bullet is left alone, since masks are written with it.
+char separatorReading(char32_t c) {
+  if (c < 0x80 || c == U'\u2022' || !isPunctuationOrSymbol(c)) return 0;
+  const auto skeleton = skeletonOf(c);
+  if (!skeleton) return 0;
+  if (*skeleton == "\u00B7") return '.';
+  if (skeleton->size() != 1) return 0;
+  const char ascii = (*skeleton)[0];
+  return std::string_view("/.,:;-'()").find(ascii) != std::string_view::npos ? ascii : 0;
+}
+
+bool isLeftoverMark(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_MN_MASK | U_GC_ME_MASK)) != 0;
+}
+
+bool isAsciiDigitByte(char c) { return c >= '0' && c <= '9'; }
 
 // Whether any step of visibleForm can change this code point.
 bool mayChange(char32_t c) {
   if (c < 0x80) return c == U'`';
   if (isPlainLatin1(c)) return false;
-  return isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isNonAsciiDigit(c) || isForeignLetter(c);
+  return isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isNonAsciiDigit(c) || isForeignLetter(c) ||
+         isLeftoverMark(c) || separatorReading(c) != 0;
 }
 
-// Default ignorables out, dashes and apostrophes unified, digits as ASCII.
+// Default ignorables out, dashes, apostrophes and other separators unified,
+// digits as ASCII; a lone bullet between digits is a separator too ("123•456").
 std::string unifiedMarks(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -152,9 +182,54 @@ std::string unifiedMarks(std::string_view text) {
       out += '\'';
     } else if (isNonAsciiDigit(cp.value)) {
       out += static_cast<char>('0' + u_charDigitValue(static_cast<UChar32>(cp.value)));
+    } else if (const char separator = separatorReading(cp.value); separator != 0) {
+      out += separator;
+    } else if (cp.value == U'\u2022' && !out.empty() && isAsciiDigitByte(out.back()) && offset < text.size() &&
+               isAsciiDigitByte(text[offset])) {
+      out += '.';
     } else {
       out += bytes;
     }
+  }
+  return out;
+}
+
+// NFKC, except that the ordinal indicators stay as written: "nº 12345",
+// "1º/2/2020" and "Srª" are what the de-identifying patterns and the title
+// words know, and a reader sees them as ordinals, not as the letters o and a.
+std::string nfkcKeepingOrdinals(std::string_view text) {
+  std::string out;
+  std::size_t segment = 0;
+  for (std::size_t offset = 0; offset < text.size();) {
+    const auto cp = detail::decodeAt(text, offset);
+    offset += cp.byteLength;
+    if (cp.value != U'\u00AA' && cp.value != U'\u00BA') continue;
+    if (offset < text.size() && isLeftoverMark(detail::decodeAt(text, offset).value)) continue;
+    out += normalized(text.substr(segment, offset - cp.byteLength - segment), true);
+    out += text.substr(offset - cp.byteLength, cp.byteLength);
+    segment = offset;
+  }
+  if (segment == 0) return normalized(text, true);
+  out += normalized(text.substr(segment), true);
+  return out;
+}
+
+// Combining marks that composed with nothing ("M\u0336aria" struck through)
+// change no letter a reader sees.
+std::string withoutLeftoverMarks(std::string text) {
+  bool any = false;
+  for (std::size_t offset = 0; offset < text.size() && !any;) {
+    const auto cp = detail::decodeAt(text, offset);
+    any = cp.value >= 0x300 && isLeftoverMark(cp.value);
+    offset += cp.byteLength;
+  }
+  if (!any) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t offset = 0; offset < text.size();) {
+    const auto cp = detail::decodeAt(text, offset);
+    if (!isLeftoverMark(cp.value)) out += std::string_view(text).substr(offset, cp.byteLength);
+    offset += cp.byteLength;
   }
   return out;
 }
@@ -235,7 +310,9 @@ std::string visibleForm(std::string_view text) {
       continue;
     }
     const auto cp = detail::decodeAt(text, offset);
-    changes = mayChange(cp.value);
+    changes = mayChange(cp.value) || (cp.value == U'\u2022' && offset > 0 && isAsciiDigitByte(text[offset - 1]) &&
+                                      offset + cp.byteLength < text.size() &&
+                                      isAsciiDigitByte(text[offset + cp.byteLength]));
     offset += cp.byteLength;
   }
   if (!changes) {
@@ -251,7 +328,8 @@ std::string visibleForm(std::string_view text) {
   // NFKC can bring out dashes (small em dash) and ignorables of its own, so
   // the marks are unified on both sides of it; look-alikes are read last, on
   // letters that compatibility forms no longer disguise.
-  return latinLookalikesAsLatin(unifiedMarks(nfkc(unifiedMarks(text))));
+  // Marks left uncomposed once look-alikes are read go last.
+  return withoutLeftoverMarks(latinLookalikesAsLatin(unifiedMarks(nfkcKeepingOrdinals(unifiedMarks(text)))));
 }
 
 }  // namespace kv::text

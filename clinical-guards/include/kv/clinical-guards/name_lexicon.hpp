@@ -31,6 +31,10 @@ class NameLexicon {
 
   // Compared without case or accents: "JOAO" finds "João".
   Listing listing(std::string_view word) const;
+  // Whether a plural of the word is listed in lower case ("pardos", "rosas"):
+  // adjectives and nouns have one, given names listed both ways (Maria, João,
+  // Pedro) do not.
+  bool listsPlural(std::string_view word) const;
   bool empty() const { return entries_.empty(); }
 
   // Lower case without Portuguese accents, cheap for Latin-1 text.

@@ -23,9 +23,11 @@ std::string nfkc(std::string_view text);
 // other scripts stay as they are.
 std::string latinLookalikesAsLatin(std::string_view text);
 
-// All of the above in one reading, plus: every dash and minus sign as "-",
-// typographic apostrophes and primes as "'", decimal digits of any script as
-// ASCII digits. Idempotent; returns the text itself (same bytes) when it is
+// All of the above in one reading (the ordinal indicators "º" and "ª" kept
+// as written), plus: every dash and minus sign as "-", typographic
+// apostrophes and primes as "'", other separators drawn like "/", ".", ",",
+// ":" or "-" as those, decimal digits of any script as ASCII digits, and
+// combining marks that compose with nothing dropped. Idempotent; returns the text itself (same bytes) when it is
 // already in that form, which is the common case and is checked quickly.
 std::string visibleForm(std::string_view text);
 
