@@ -59,7 +59,6 @@ int main(int argc, char* argv[]) {
   if (medir) std::printf("main-ns %lld\n", agoraNs());
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
-  if (medir) std::printf("a-init-ns %lld\n", agoraNs());
   QGuiApplication app(argc, argv);
   QGuiApplication::setApplicationName(QStringLiteral("Kestrova"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
@@ -68,21 +67,21 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestrova.Kestrova"));
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   usarInter(app);
-  if (medir) std::printf("b-app-ns %lld\n", agoraNs());
+  if (medir) std::printf("aplicacao-ns %lld\naplicacao-kb %ld\n", agoraNs(), picoDeMemoriaKb());
 
   kv::WorkspaceModel workspace;
   kv::InterfaceModel interface(&workspace);
   qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Workspace", &workspace);
   qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Interface", &interface);
-  if (medir) std::printf("c-models-ns %lld\n", agoraNs());
+  if (medir) std::printf("modelos-ns %lld\nmodelos-kb %ld\n", agoraNs(), picoDeMemoriaKb());
 
   QQmlApplicationEngine engine;
   engine.addImportPath(QStringLiteral("qrc:/"));
   engine.addImageProvider(QStringLiteral("icone"), new kv::IconeProvider);
-  if (medir) std::printf("d-engine-ns %lld\n", agoraNs());
+  if (medir) std::printf("motor-ns %lld\nmotor-kb %ld\n", agoraNs(), picoDeMemoriaKb());
   engine.load(QUrl(QStringLiteral("qrc:/Kestrova/qml/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;
-  if (medir) std::printf("qml-carregado-ns %lld\n", agoraNs());
+  if (medir) std::printf("qml-carregado-ns %lld\nqml-carregado-kb %ld\n", agoraNs(), picoDeMemoriaKb());
   auto* janela = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   if (!janela) return 1;
 

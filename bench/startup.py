@@ -35,7 +35,8 @@ def medir(programa):
     quadro, rss = ms("primeiro-quadro-ns"), mb("pico-rss-kb")
     pronto = ms("pronto-ns") if "pronto-ns" in figuras else quadro
     rss_pronto = mb("pico-rss-pronto-kb") if "pico-rss-pronto-kb" in figuras else rss
-    return quadro, rss, pronto, rss_pronto
+    # Where the time goes: the application object, then the screens loaded.
+    return quadro, rss, pronto, rss_pronto, ms("aplicacao-ns"), ms("qml-carregado-ns")
 
 
 figuras = {app: [], piso: []}
@@ -50,10 +51,12 @@ for rodada in range(execucoes + 1):  # the first round only warms the caches
             figuras[programa].append(medida)
 
 mediana = lambda programa, i: statistics.median(m[i] for m in figuras[programa])
-quadro_app, rss_app, pronto_app, rss_pronto_app = (mediana(app, i) for i in range(4))
-quadro_piso, rss_piso = mediana(piso, 0), mediana(piso, 1)
+quadro_app, rss_app, pronto_app, rss_pronto_app, aplicacao_app, qml_app = (mediana(app, i) for i in range(6))
+quadro_piso, rss_piso, aplicacao_piso, qml_piso = mediana(piso, 0), mediana(piso, 1), mediana(piso, 4), mediana(piso, 5)
 print(f"{rotulo}: floor first frame {quadro_piso:.0f} ms, peak RSS {rss_piso:.0f} MB · {execucoes} runs each, medians\n"
       f"  {rotulo}: app first frame {quadro_app:.0f} ms = {quadro_app / quadro_piso:.2f}× floor (target ≤ 1.2×), "
       f"peak RSS {rss_app:.0f} MB = {rss_app / rss_piso:.2f}× floor (target ≤ 1.1×)\n"
       f"  {rotulo}: app workspace built {pronto_app:.0f} ms = {pronto_app / quadro_piso:.2f}× floor's first frame, "
       f"peak RSS then {rss_pronto_app:.0f} MB = {rss_pronto_app / rss_piso:.2f}× floor")
+print(f"  {rotulo}: of which application object at {aplicacao_app:.0f} ms (floor {aplicacao_piso:.0f}), "
+      f"screens loaded at {qml_app:.0f} ms (floor {qml_piso:.0f})")

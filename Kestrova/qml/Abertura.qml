@@ -6,6 +6,9 @@ import Kestrova.Models
 // seconds the screen eases out and the welcome notice follows.
 Rectangle {
     id: abertura
+    // Whether the words and the logo's drawing may load (the window turns
+    // this on after its first frame).
+    property bool palavras: true
     signal terminou()
 
     color: Theme.paper
@@ -20,13 +23,18 @@ Rectangle {
         hoverEnabled: true
     }
 
-    Column {
+    // Fixed slots, so that nothing moves when the words arrive: the logo
+    // at the top, the bar at the bottom, the words in between.
+    Item {
+        id: bloco
         anchors.centerIn: parent
-        spacing: 18
+        width: 420
+        height: 104 + 18 + 160
 
         Gradiente {
             id: logo
             anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
             width: 104
             height: 104
             raio: 28
@@ -34,33 +42,54 @@ Rectangle {
             fim: Theme.gradienteLogoFim
             scale: 0.6
             opacity: 0
-            Icone {
+            // Drawn with the words: the logo is still transparent then.
+            Loader {
                 anchors.centerIn: parent
-                nome: "logo"
-                cor: Theme.branco
-                tamanho: 60
+                active: abertura.palavras
+                asynchronous: true
+                sourceComponent: Icone {
+                    nome: "logo"
+                    cor: Theme.branco
+                    tamanho: 60
+                }
             }
         }
-        Text {
+
+        // Laying out text loads the fonts, the slowest part of a first
+        // frame: the words come one frame later and fade in with the logo.
+        Loader {
+            id: palavras
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "Kestrova"
-            color: Theme.ink
-            font.family: Theme.familia
-            font.pointSize: Theme.display
-            font.weight: Font.Bold
-            font.letterSpacing: -0.8
+            anchors.top: logo.bottom
+            anchors.topMargin: 18
+            active: abertura.palavras
+            asynchronous: true
+            opacity: logo.opacity
+            sourceComponent: Column {
+                spacing: 18
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Kestrova"
+                    color: Theme.ink
+                    font.family: Theme.familia
+                    font.pointSize: Theme.display
+                    font.weight: Font.Bold
+                    font.letterSpacing: -0.8
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "O ecossistema clínico dentro do Halcyra"
+                    color: Theme.inkSuave
+                    font.family: Theme.familia
+                    font.pointSize: Theme.destaque
+                }
+            }
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "O ecossistema clínico dentro do Halcyra"
-            color: Theme.inkSuave
-            font.family: Theme.familia
-            font.pointSize: Theme.destaque
-        }
-        Item { width: 1; height: 8 }
+
         Rectangle {
             id: trilho
             anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
             width: 260
             height: 6
             radius: 3

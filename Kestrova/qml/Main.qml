@@ -10,6 +10,10 @@ ApplicationWindow {
     id: janela
     // True once the workspace exists (bench/startup.sh measures up to here).
     readonly property bool pronto: espaco.status === Loader.Ready
+    // Set once the first frame is on screen: what is not in it starts then,
+    // so that nothing competes with it for the processor.
+    property bool mostrou: false
+    onFrameSwapped: mostrou = true
 
     title: "Kestrova"
     width: 1280
@@ -31,6 +35,7 @@ ApplicationWindow {
         // the workspace at once. Turning this off mid-way finishes the build
         // at once too, should it outlast the opening screen.
         asynchronous: Interface.splash
+        active: !Interface.splash || janela.mostrou
         // By address, so that its types are compiled only here and, behind
         // the opening screen, off the UI thread.
         source: "Espaco.qml"
@@ -39,6 +44,7 @@ ApplicationWindow {
     Abertura {
         anchors.fill: parent
         z: 1
+        palavras: janela.mostrou && Interface.splash
         onTerminou: boasVindas.start()
     }
 

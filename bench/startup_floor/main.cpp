@@ -50,11 +50,12 @@ int main(int argc, char* argv[]) {
   QtWebEngineQuick::initialize();
   QGuiApplication app(argc, argv);
   QQuickStyle::setStyle(QStringLiteral("Basic"));
+  std::printf("aplicacao-ns %lld\naplicacao-kb %ld\n", agoraNs(), picoDeMemoriaKb());
 
   QQmlApplicationEngine engine;
   engine.loadData(QByteArray(kJanela));
   if (engine.rootObjects().isEmpty()) return 1;
-  std::printf("qml-carregado-ns %lld\n", agoraNs());
+  std::printf("qml-carregado-ns %lld\nqml-carregado-kb %ld\n", agoraNs(), picoDeMemoriaKb());
   auto* janela = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
   if (!janela) return 1;
   QObject::connect(
