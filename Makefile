@@ -1,12 +1,14 @@
 # make run   set up, build and open the app
 # make test  set up, build and run the whole test suite
 # make bench set up, build and run the benchmarks (they print figures, never fail)
+# make install   build, then install into CMAKE_INSTALL_PREFIX (default /usr/local), staged under DESTDIR if set
+# make package   build, then the Debian package build/release/kestrova_<version>_<arch>.deb
 SHELL := /bin/bash
 PRESET ?= default
 BUILD_DIR := build/release
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench sanitize tsan clean
+.PHONY: all deps configure build run test bench install package sanitize tsan clean
 
 all: build
 
@@ -29,6 +31,14 @@ test: build
 
 bench: build
 	@bash bench/run.sh $(BUILD_DIR)
+
+# The installed executable finds its front end relative to itself, so the
+# prefix can be chosen here, after the build.
+install: build
+	@cmake --install $(BUILD_DIR) $(if $(CMAKE_INSTALL_PREFIX),--prefix "$(CMAKE_INSTALL_PREFIX)")
+
+package: build
+	@cmake --build --preset $(PRESET) --target package
 
 sanitize: deps
 	@cmake --preset sanitize $(CMAKE_ARGS) > /dev/null

@@ -24,8 +24,9 @@ packages=(
   wrk nginx-light curl
   # the Brazilian-Portuguese word list that tells proper nouns from common words
   wbrazilian
-  # native install: launcher entry and AppStream metadata checks
-  desktop-file-utils appstream
+  # native install: launcher entry and AppStream metadata checks; dpkg-shlibdeps
+  # for the Debian package's dependencies
+  desktop-file-utils appstream dpkg-dev
   # libFuzzer target of the remote: clang 16 runs libstdc++ 12's std::expected
   clang-16 libclang-rt-16-dev
 )
