@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// The private browser: every address is vetted before the ephemeral view
-// may load it.
+// The private browser: every typed address is vetted before the ephemeral
+// view may load it, and every request the page makes meets the block list.
 Grupo {
     objectName: "ferramentaNavegador"
     titulo: "Navegador privado"
@@ -15,6 +15,8 @@ Grupo {
         var endereco = Workspace.avaliarNavegacao()
         if (endereco !== "")
             web.abrir(endereco)
+        else
+            web.limpar()
     }
 
     RowLayout {
@@ -24,6 +26,7 @@ Grupo {
             Layout.fillWidth: true
             rotulo: "Endereço"
             text: Workspace.endereco
+            entrada.objectName: "campoEndereco"
             entrada.inputMethodHints: Qt.ImhUrlCharactersOnly
             onEditado: (texto) => Workspace.endereco = texto
             onConfirmado: abrir()
@@ -36,19 +39,59 @@ Grupo {
             onClicked: abrir()
         }
     }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        Botao {
+            objectName: "voltar"
+            text: "Voltar"
+            enabled: web.vista.canGoBack
+            onClicked: web.voltar()
+        }
+        Botao {
+            objectName: "avancar"
+            text: "Avançar"
+            enabled: web.vista.canGoForward
+            onClicked: web.avancar()
+        }
+        Botao {
+            objectName: "recarregar"
+            text: "Recarregar"
+            enabled: !web.vazia && !web.carregando
+            onClicked: web.recarregar()
+        }
+        Texto {
+            objectName: "carregando"
+            visible: web.carregando
+            color: Theme.inkSuave
+            text: "Carregando… " + web.vista.loadProgress + "%"
+        }
+        Item { Layout.fillWidth: true }
+    }
     Resultado {
         rotulo: "Navegação"
         text: Workspace.navegacao
     }
-    Resultado {
+    RowLayout {
+        Layout.fillWidth: true
         visible: web.mensagem !== ""
-        alerta: true
-        rotulo: "Carregamento"
-        text: web.mensagem
+        spacing: 12
+        Resultado {
+            alerta: true
+            rotulo: "Carregamento"
+            text: web.mensagem
+        }
+        Botao {
+            objectName: "tentarDeNovo"
+            visible: web.esgotado
+            text: "Tentar de novo"
+            onClicked: web.tentarDeNovo()
+        }
     }
     NavegadorWeb {
         id: web
         Layout.fillWidth: true
         Layout.preferredHeight: 440
+        onPaginaMudou: (endereco) => Workspace.endereco = endereco
     }
 }

@@ -3,12 +3,38 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// The localhost remote: opened only with a human approval.
+// The localhost remote: opened only with a human approval. The badge follows
+// the listener; "Copiar token" hands the token to a companion through the
+// clipboard without ever drawing it.
 Grupo {
+    id: ferramenta
     objectName: "ferramentaRemoto"
     titulo: "Remoto em localhost"
     icone: "iphone"
+    readonly property var painel: Workspace.painelRemoto
 
+    AreaTransferenciaDoSistema {
+        painel: ferramenta.painel
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 10
+        Texto {
+            text: "Estado do listener"
+            color: Theme.inkSuave
+        }
+        Chip {
+            objectName: "seloRemoto"
+            texto: ferramenta.painel.rotulo
+            icone: ferramenta.painel.estado === "trancado" ? "lock"
+                 : ferramenta.painel.estado === "desligado" ? "wifi.slash" : ""
+            tom: ferramenta.painel.estado === "trancado" ? "warn"
+               : ferramenta.painel.estado === "pedido" ? "escuro"
+               : ferramenta.painel.estado === "escutando" ? "teal" : "neutro"
+        }
+        Item { Layout.fillWidth: true }
+    }
     Interruptor {
         Layout.fillWidth: true
         text: "Aprovo abrir o remoto só em localhost"
@@ -39,5 +65,18 @@ Grupo {
             text: "Desligar"
             onClicked: Workspace.desligarRemoto()
         }
+        Botao {
+            objectName: "copiarToken"
+            icone: "key"
+            text: "Copiar token"
+            enabled: ferramenta.painel.podeCopiarToken
+            onClicked: ferramenta.painel.copiarToken()
+        }
+    }
+    Resultado {
+        objectName: "avisoToken"
+        visible: ferramenta.painel.aviso !== ""
+        rotulo: "Token"
+        text: ferramenta.painel.aviso
     }
 }

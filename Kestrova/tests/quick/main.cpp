@@ -1,10 +1,13 @@
 // Screen tests over the real QML and the real models, offscreen. Each test
 // file gets its own engine and its own pair of models; a small local HTTP
-// server stands in for an allowed web address.
+// server stands in for an allowed web site and a second one for every
+// tracker host.
 
+#include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMimeData>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -13,6 +16,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <functional>
 
 #include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
@@ -22,44 +26,91 @@ Q_IMPORT_QML_PLUGIN(KestrovaPlugin)
 
 namespace {
 
-// Answers every request with a small page and counts the requests for "/".
+// A small HTTP/1.1 server on 127.0.0.1 that answers each request from a
+// table of paths and counts the requests per path and the connections.
 class ServidorLocal : public QObject {
   Q_OBJECT
  public:
-  ServidorLocal() {
+  using Rotas = std::function<QByteArray(const QByteArray& caminho)>;
+  explicit ServidorLocal(Rotas rotas) : rotas_(std::move(rotas)) {
     connect(&servidor_, &QTcpServer::newConnection, this, &ServidorLocal::aceitar);
     servidor_.listen(QHostAddress::LocalHost, 0);
   }
   quint16 porta() const { return servidor_.serverPort(); }
-  int paginas() const { return paginas_; }
+  int pedidos(const QByteArray& caminho) const { return pedidos_.value(caminho); }
+  int conexoes() const { return conexoes_; }
 
  private:
   void aceitar() {
     while (QTcpSocket* conexao = servidor_.nextPendingConnection()) {
+      ++conexoes_;
       connect(conexao, &QTcpSocket::readyRead, conexao, [this, conexao] {
-        const QByteArray pedido = conexao->readAll();
-        // "/lento" never answers: the view's own time-out has to stop it.
-        if (pedido.startsWith("GET /lento")) return;
-        if (pedido.startsWith("GET / ")) ++paginas_;
-        const QByteArray corpo = pedido.startsWith("GET / ")
-                                     ? QByteArray("<html><body><h1 id='ola'>Página local de teste</h1></body></html>")
-                                     : QByteArray();
-        const QByteArray estado = corpo.isEmpty() ? "404 Not Found" : "200 OK";
-        conexao->write("HTTP/1.1 " + estado +
-                       "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-                       QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+        QByteArray& recebido = recebidos_[conexao];
+        recebido += conexao->readAll();
+        if (!recebido.contains("\r\n\r\n")) return;
+        const QList<QByteArray> linha = recebido.left(recebido.indexOf("\r\n")).split(' ');
+        recebidos_.remove(conexao);
+        const QByteArray caminho = linha.size() > 1 ? linha[1] : QByteArray();
+        ++pedidos_[caminho];
+        const QByteArray resposta = rotas_(caminho);
+        // An empty answer never comes: the view's own time-out has to stop it.
+        if (resposta.isEmpty()) return;
+        conexao->write(resposta);
         conexao->disconnectFromHost();
       });
-      connect(conexao, &QTcpSocket::disconnected, conexao, &QObject::deleteLater);
+      connect(conexao, &QTcpSocket::disconnected, conexao, [this, conexao] {
+        recebidos_.remove(conexao);
+        conexao->deleteLater();
+      });
     }
   }
 
+  Rotas rotas_;
   QTcpServer servidor_;
-  int paginas_ = 0;
+  QHash<QByteArray, int> pedidos_;
+  QHash<QTcpSocket*, QByteArray> recebidos_;
+  int conexoes_ = 0;
 };
 
+QByteArray resposta(const QByteArray& estado, const QByteArray& corpo, const QByteArray& cabecalhos = {}) {
+  return "HTTP/1.1 " + estado + "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n" + cabecalhos +
+         "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
+}
+
+// Stands in for every tracker: the web engine reaches every outside name
+// through it, so whatever the filter lets through shows up here as a connection.
+ServidorLocal* rastreador() {
+  static ServidorLocal* unico = new ServidorLocal([](const QByteArray&) { return resposta("200 OK", "rastreado"); });
+  return unico;
+}
+
+// The allowed site: plain pages, a page full of tracker sub-resources, a
+// redirect to a tracker, links, and a path that never answers.
 ServidorLocal* servidor() {
-  static ServidorLocal* unico = new ServidorLocal;
+  static ServidorLocal* unico = new ServidorLocal([](const QByteArray& caminho) -> QByteArray {
+    const auto em = [](const char* host, const char* resto) { return QByteArray("http://") + host + resto; };
+    if (caminho == "/") return resposta("200 OK", "<html><body><h1 id='ola'>Página local de teste</h1></body></html>");
+    if (caminho == "/lento") return {};
+    if (caminho == "/permitido.png") return resposta("200 OK", "imagem");
+    if (caminho == "/outra") return resposta("200 OK", "<html><body><p id='outra'>Outra página</p></body></html>");
+    if (caminho == "/com-rastreador") {
+      return resposta("200 OK",
+                      "<html><head><script src='" + em("www.googletagmanager.com", "/gtm.js") +
+                          "'></script><link rel='stylesheet' href='" + em("static.hotjar.com", "/c.css") +
+                          "'></head><body><img src='/permitido.png'><iframe src='/redireciona'></iframe><img src='" +
+                          em("connect.facebook.net", "/tr.gif") + "'><iframe src='" +
+                          em("ad.doubleclick.net", "/quadro") + "'></iframe><script>fetch('" +
+                          em("www.google-analytics.com", "/collect") +
+                          "').catch(function(){});</script><p id='pronta'>ok</p></body></html>");
+    }
+    if (caminho == "/redireciona") return resposta("302 Found", {}, "Location: " + em("stats.doubleclick.net", "/alvo") + "\r\n");
+    if (caminho == "/redireciona-local") return resposta("302 Found", {}, "Location: /outra\r\n");
+    if (caminho == "/links") {
+      return resposta("200 OK", "<html><body><a id='interno' href='/outra'>interno</a> <a id='rastreador' href='" +
+                                    em("www.hotjar.com", "/") + "'>rastreador</a></body></html>");
+    }
+    return resposta("404 Not Found", {});
+  });
   return unico;
 }
 
@@ -77,6 +128,7 @@ Modelos& modelosDe(QQmlEngine* motor) {
   Modelos& m = porMotor()[motor];
   if (!m.workspace) {
     m.workspace = new kv::WorkspaceModel(motor);
+    m.workspace->setPortaRemota(0);  // never the real port
     QProcessEnvironment ambiente;
     ambiente.insert(QStringLiteral("KESTROVA_SEM_SPLASH"), QStringLiteral("1"));
     m.interface = new kv::InterfaceModel(m.workspace, ambiente, motor);
@@ -91,19 +143,33 @@ Modelos& modelosDe(QQmlEngine* motor) {
 class Apoio : public QObject {
   Q_OBJECT
   Q_PROPERTY(int porta READ porta CONSTANT)
+  Q_PROPERTY(int portaRastreador READ portaRastreador CONSTANT)
   Q_PROPERTY(QString dados READ dados CONSTANT)
   // Where to save screenshots of the tools; empty saves none.
   Q_PROPERTY(QString capturas READ capturas CONSTANT)
  public:
   explicit Apoio(QQmlEngine* motor) : motor_(motor) {}
   int porta() const { return servidor()->porta(); }
+  int portaRastreador() const { return rastreador()->porta(); }
   QString dados() const { return QUrl::fromLocalFile(QStringLiteral(KV_TEST_DATA_DIR)).toString(); }
   QString capturas() const { return qEnvironmentVariable("KESTROVA_CAPTURAS"); }
-  Q_INVOKABLE int paginasServidas() const { return servidor()->paginas(); }
+  Q_INVOKABLE int paginasServidas() const { return servidor()->pedidos("/"); }
+  Q_INVOKABLE int pedidos(const QString& caminho) const { return servidor()->pedidos(caminho.toUtf8()); }
+  // Everything that reached the stand-in tracker, whatever its name.
+  Q_INVOKABLE int conexoesAoRastreador() const { return rastreador()->conexoes(); }
+  Q_INVOKABLE QString textoDaArea() const { return QGuiApplication::clipboard()->text(); }
+  Q_INVOKABLE QString dicaDaArea() const {
+    const QMimeData* dados = QGuiApplication::clipboard()->mimeData();
+    return dados ? QString::fromLatin1(dados->data(QStringLiteral("x-kde-passwordManagerHint"))) : QString();
+  }
+  Q_INVOKABLE void colocarNaArea(const QString& texto) const { QGuiApplication::clipboard()->setText(texto); }
   // The clock of the greeting, fixed at today's date and this time.
   Q_INVOKABLE void fixarRelogio(int hora, int minuto) {
     const QDateTime quando(QDate(2026, 12, 12), QTime(hora, minuto));
     modelosDe(motor_).interface->setRelogio([quando] { return quando; });
+  }
+  Q_INVOKABLE void encurtarEsperaDoToken(int ms) {
+    modelosDe(motor_).workspace->painelRemoto()->setEspera(std::chrono::milliseconds(ms));
   }
   Q_INVOKABLE void notificarAvisoCurto(int ms) {
     modelosDe(motor_).interface->setDuracaoAviso(std::chrono::milliseconds(ms));
@@ -122,6 +188,14 @@ class Preparo : public QObject {
   void applicationAvailable() {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter"), 12));
+    // Every tracker name is sent to the stand-in tracker as a proxy (the
+    // loopback, where the allowed site lives, never goes through a proxy), so a
+    // request the filter lets through is seen rather than lost offline. The
+    // engine reads this when its first profile is made, after this point.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --proxy-server=http://127.0.0.1:" +
+             QByteArray::number(rastreador()->porta()))
+                .trimmed());
     servidor();
     qmlRegisterSingletonType<kv::WorkspaceModel>(
         "Kestrova.Models", 1, 0, "Workspace",

@@ -1,0 +1,31 @@
+#pragma once
+// Puts the system clipboard behind the remote tool's model. The model knows
+// only its Qt Core interface; the tool's screen creates this element with
+// `painel: Workspace.painelRemoto`, which is all the wiring there is.
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace kv {
+
+class AreaTransferenciaDoSistema : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QObject* painel READ painel WRITE setPainel NOTIFY painelChanged)
+
+ public:
+  using QObject::QObject;
+
+  QObject* painel() const { return painel_; }
+  // A PainelRemoto; anything else is ignored.
+  void setPainel(QObject* painel);
+
+ signals:
+  void painelChanged();
+
+ private:
+  QPointer<QObject> painel_;
+};
+
+}  // namespace kv
