@@ -37,9 +37,15 @@ sockaddr_in loopback() {
   return address;
 }
 
+// A legitimate request not answered within this long counts as timed out.
+constexpr int requestTimeoutSeconds = 5;
+// A phase stops early once this many requests have timed out: the figures
+// are clear by then, and each costs the whole time-out.
+constexpr int mostTimeouts = 20;
+
 struct Latencies {
-  std::vector<double> milliseconds;
-  int failures = 0;
+  std::vector<double> milliseconds;  // answered requests
+  int failures = 0;                  // refused, cut or timed out
 };
 
 // One legitimate request on a fresh connection, timed from connect to the
@@ -47,7 +53,7 @@ struct Latencies {
 void timeOne(const std::string& request, Latencies& into) {
   const auto start = Clock::now();
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  timeval timeout{30, 0};
+  timeval timeout{requestTimeoutSeconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
   const auto address = loopback();
@@ -67,24 +73,35 @@ void timeOne(const std::string& request, Latencies& into) {
 
 Latencies timeMany(const std::string& request, int count) {
   Latencies latencies;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && latencies.failures < mostTimeouts; ++i) {
     timeOne(request, latencies);
     std::this_thread::sleep_for(10ms);
   }
   return latencies;
 }
 
-double percentile(std::vector<double> values, double fraction) {
-  if (values.empty()) return 0;
+// A percentile over every attempt: a failed request ranks above every
+// answered one, and a percentile that lands on one is printed as a failure.
+std::string percentile(const Latencies& latencies, double fraction) {
+  std::vector<double> values = latencies.milliseconds;
   std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
+  const std::size_t attempts = values.size() + static_cast<std::size_t>(latencies.failures);
+  if (attempts == 0) return "       -   ";
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(attempts - 1) + 0.5);
+  char text[32];
+  if (index >= values.size()) {
+    std::snprintf(text, sizeof text, ">%5d ms", requestTimeoutSeconds * 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%8.2f ms", values[index]);
+  }
+  return text;
 }
 
 void report(const char* label, const Latencies& latencies) {
-  std::printf("  %-22s median %8.2f ms  p95 %8.2f ms  max %8.2f ms  (%zu answered, %d failed)\n", label,
-              percentile(latencies.milliseconds, 0.5), percentile(latencies.milliseconds, 0.95),
-              percentile(latencies.milliseconds, 1.0), latencies.milliseconds.size(), latencies.failures);
+  std::printf("  %-22s median %s  p95 %s  max %s  (%zu answered, %d failed or timed out after %d s)\n", label,
+              percentile(latencies, 0.5).c_str(), percentile(latencies, 0.95).c_str(),
+              percentile(latencies, 1.0).c_str(), latencies.milliseconds.size(), latencies.failures,
+              requestTimeoutSeconds);
 }
 
 // The slow connections: each sends the first bytes of a head without Host,
@@ -171,7 +188,8 @@ int main(int argc, char** argv) {
 
   const std::string request = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + std::string(token) +
                               "\r\nConnection: close\r\n\r\n";
-  std::printf("GET /status latency, one request per fresh connection, %d requests per phase:\n", requests);
+  std::printf("GET /status latency, one request per fresh connection, up to %d requests per phase (stops after %d failures):\n",
+              requests, mostTimeouts);
   report("without flood:", timeMany(request, requests));
 
   Flood flood(slow);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <future>
 #include <list>
+#include <optional>
 #include <thread>
 
 #include "kv/core/text.hpp"
@@ -121,18 +122,21 @@ struct LocalRemoteListener::Network {
     }
   };
 
-  // A connection whose request has not arrived whole yet. It is watched by
-  // the waiting room's own epoll set rather than registered with the
-  // reactor, so that it holds nothing but this entry: a flood of them leaves
-  // no memory behind once they are gone.
-  struct Waiting;
-  using WaitingList = std::list<Waiting>;
-  struct Waiting {
+  // A connection watched by the room's own epoll set rather than registered
+  // with the reactor, so that it holds nothing but this entry and a flood of
+  // them leaves no memory behind once they are gone. While its request
+  // arrives it waits in `waiting`; once answered with input perhaps still
+  // coming, it is moved (spliced, so its address stays) to `draining`.
+  struct Entry;
+  using EntryList = std::list<Entry>;
+  struct Entry {
     int fd;
     tcp protocol;
     Clock::time_point deadline;
     std::string received;
-    WaitingList::iterator position;
+    EntryList::iterator position;
+    bool draining = false;
+    std::size_t drained = 0;
   };
 
   // One listening socket, its address family and its retry timer.
@@ -245,31 +249,44 @@ struct LocalRemoteListener::Network {
     }
     // Complete, cut at the size cap, or closed by the peer (or failed) after
     // what arrived.
-    respond(fd, protocol, received, count > 0 && (full || shape.surplus));
+    if (respond(fd, protocol, received, count > 0 && (full || shape.surplus))) return;
+    auto entry = enter(draining, fd, protocol, {});
+    if (entry != draining.end()) startDraining(*entry);
   }
 
-  void respond(int fd, const tcp& protocol, const std::string& received, bool unreadInput) {
+  // Writes the answer. True when the connection is dealt with (closed, or
+  // handed to a Closing for the rest of the answer); false when the answer
+  // went out whole but the client may still be sending: the caller then
+  // drains it in the room.
+  bool respond(int fd, const tcp& protocol, const std::string& received, bool unreadInput) {
     const std::string wire = remoteResponseWireText(owner.decide(received));
     const ssize_t sent = ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL);
     if (sent < 0 || (static_cast<std::size_t>(sent) == wire.size() && !unreadInput)) {
       ::close(fd);
-      return;
+      return true;
     }
+    if (static_cast<std::size_t>(sent) == wire.size()) return false;
+    // The answer did not fit in the socket's buffer (it hardly ever happens
+    // with answers this small): the reactor writes the rest.
     tcp::socket socket(io);
     asio::error_code error;
     socket.assign(protocol, fd, error);
     if (error) {
       ::close(fd);
-      return;
+      return true;
     }
     auto connection = std::make_shared<Closing>(*this, std::move(socket), unreadInput);
     connection->position = closing.insert(closing.end(), connection);
     connection->write(wire.substr(static_cast<std::size_t>(sent)));
+    return true;
   }
 
-  void admit(int fd, const tcp& protocol, std::string received) {
-    if (waiting.size() >= capacity) evictOldest();
-    auto entry = waiting.insert(waiting.end(), Waiting{fd, protocol, Clock::now() + requestDeadline, std::move(received), {}});
+  // Adds a connection to the room's epoll set and to the list; the list's
+  // end when it cannot be watched (the connection is then closed).
+  EntryList::iterator enter(EntryList& list, int fd, const tcp& protocol, std::string received) {
+    const bool drains = &list == &draining;
+    const auto deadline = Clock::now() + (drains ? Clock::duration(lingerDeadline) : Clock::duration(requestDeadline));
+    auto entry = list.insert(list.end(), Entry{fd, protocol, deadline, std::move(received), {}, drains, 0});
     entry->position = entry;
     // Edge-triggered: each read takes all that has arrived (or fills the
     // request), so a readiness is never left behind.
@@ -278,19 +295,27 @@ struct LocalRemoteListener::Network {
     event.data.ptr = &*entry;
     if (::epoll_ctl(room.native_handle(), EPOLL_CTL_ADD, fd, &event) != 0) {
       ::close(fd);
-      waiting.erase(entry);
-      return;
+      list.erase(entry);
+      return list.end();
     }
-    peakWaiting = std::max(peakWaiting, waiting.size());
-    if (!deadlineArmed) armDeadline();
+    peakHeld = std::max(peakHeld, waiting.size() + draining.size());
+    scheduleDeadline();
+    return entry;
   }
 
-  // Closes the oldest waiting connection without an answer; false when
-  // nobody waits.
+  void admit(int fd, const tcp& protocol, std::string received) {
+    if (waiting.size() + draining.size() >= capacity) evictOldest();
+    enter(waiting, fd, protocol, std::move(received));
+  }
+
+  // Closes the oldest connection still waiting for its request, without an
+  // answer (or, with none waiting, the oldest one being drained); false when
+  // the room is empty.
   bool evictOldest() {
-    if (waiting.empty()) return false;
-    ::close(waiting.front().fd);
-    waiting.pop_front();
+    EntryList& list = waiting.empty() ? draining : waiting;
+    if (list.empty()) return false;
+    ::close(list.front().fd);
+    list.pop_front();
     return true;
   }
 
@@ -304,7 +329,14 @@ struct LocalRemoteListener::Network {
     if (stopping) return;
     std::array<epoll_event, 64> events{};
     const int ready = ::epoll_wait(room.native_handle(), events.data(), static_cast<int>(events.size()), 0);
-    for (int i = 0; i < ready; ++i) continueRequest(*static_cast<Waiting*>(events[static_cast<std::size_t>(i)].data.ptr));
+    for (int i = 0; i < ready; ++i) {
+      Entry& entry = *static_cast<Entry*>(events[static_cast<std::size_t>(i)].data.ptr);
+      if (entry.draining) {
+        drain(entry);
+      } else {
+        continueRequest(entry);
+      }
+    }
     // A full batch may leave more behind: come back after the other work
     // instead of waiting for a readiness that has already been announced.
     if (ready == static_cast<int>(events.size())) {
@@ -314,7 +346,7 @@ struct LocalRemoteListener::Network {
     }
   }
 
-  void continueRequest(Waiting& entry) {
+  void continueRequest(Entry& entry) {
     const std::size_t space = maximumRequestBytes - entry.received.size();
     const ssize_t count = ::recv(entry.fd, buffer.data(), space, 0);
     if (count < 0 && wouldBlock(errno)) return;
@@ -322,45 +354,93 @@ struct LocalRemoteListener::Network {
     const auto shape = request_framing::examine(entry.received, maximumRequestBytes);
     const bool full = entry.received.size() >= maximumRequestBytes;
     if (count > 0 && !shape.complete && !full) return;
-    const bool unreadInput = count > 0 && (full || shape.surplus);
-    Waiting left = leave(entry);
-    respond(left.fd, left.protocol, left.received, unreadInput);
+    answer(entry, count > 0 && (full || shape.surplus));
   }
 
-  // Takes the entry out of the room; its descriptor stays open.
-  Waiting leave(Waiting& entry) {
+  // Answers a waiting connection with what has arrived; one whose client may
+  // still be sending moves on to be drained.
+  void answer(Entry& entry, bool unreadInput) {
+    if (respond(entry.fd, entry.protocol, entry.received, unreadInput)) {
+      forget(entry);
+      return;
+    }
+    draining.splice(draining.end(), waiting, entry.position);
+    entry.draining = true;
+    entry.deadline = Clock::now() + lingerDeadline;
+    std::string().swap(entry.received);
+    startDraining(entry);
+    scheduleDeadline();
+  }
+
+  // Closing a socket with unread input resets the connection, and a reset
+  // can take the answer with it: shut the sending side instead and read what
+  // is left for a bounded time.
+  void startDraining(Entry& entry) {
+    ::shutdown(entry.fd, SHUT_WR);
+    drain(entry);
+  }
+
+  // Reads and drops what has arrived; closes at the end of the input, on an
+  // error or past lingerBytes.
+  void drain(Entry& entry) {
+    for (;;) {
+      const ssize_t count = ::recv(entry.fd, buffer.data(), buffer.size(), 0);
+      if (count > 0) {
+        entry.drained += static_cast<std::size_t>(count);
+        if (entry.drained < lingerBytes) continue;
+      } else if (count < 0 && wouldBlock(errno)) {
+        return;
+      }
+      break;
+    }
+    ::close(entry.fd);
+    forget(entry);
+  }
+
+  // Drops an entry whose descriptor has been closed or handed on; closing
+  // takes it out of the epoll set too, but a descriptor handed on stays open.
+  void forget(Entry& entry) {
     ::epoll_ctl(room.native_handle(), EPOLL_CTL_DEL, entry.fd, nullptr);
-    Waiting left = std::move(entry);
-    waiting.erase(left.position);
+    (entry.draining ? draining : waiting).erase(entry.position);
     returnMemoryAfterFlood();
-    return left;
   }
 
-  // Every entry waits the same time from its arrival, so the oldest one is
-  // always the first to run out of time.
-  void armDeadline() {
-    deadlineArmed = true;
-    deadlineTimer.expires_at(waiting.front().deadline);
+  // Each list holds its entries in the order of their deadlines (every entry
+  // of a list waits the same time from its arrival), so the earliest
+  // deadline is at the front of one of them. The timer is moved only
+  // earlier; when it fires it looks again.
+  void scheduleDeadline() {
+    std::optional<Clock::time_point> next;
+    for (const EntryList* list : {&waiting, &draining}) {
+      if (!list->empty() && (!next || list->front().deadline < *next)) next = list->front().deadline;
+    }
+    if (!next || (armedFor && *armedFor <= *next)) return;
+    armedFor = next;
+    // Moving the expiry cancels the earlier wait; its handler sees the error.
+    deadlineTimer.expires_at(*next);
     deadlineTimer.async_wait([this](const asio::error_code& error) {
-      deadlineArmed = false;
-      if (!error) answerLateRequests();
+      if (error) return;
+      armedFor.reset();
+      answerLateRequests();
     });
   }
 
   // A client that sends nothing more is answered with what has arrived; it
-  // may still be sending, so its input is drained after the answer.
+  // may still be sending, so its input is drained after the answer. A client
+  // still sending after its answer has had its time and is closed.
   void answerLateRequests() {
     const auto now = Clock::now();
-    while (!waiting.empty() && waiting.front().deadline <= now) {
-      Waiting left = leave(waiting.front());
-      respond(left.fd, left.protocol, left.received, true);
+    while (!draining.empty() && draining.front().deadline <= now) {
+      ::close(draining.front().fd);
+      forget(draining.front());
     }
-    if (!waiting.empty()) armDeadline();
+    while (!waiting.empty() && waiting.front().deadline <= now) answer(waiting.front(), true);
+    scheduleDeadline();
   }
 
   void returnMemoryAfterFlood() {
-    if (waiting.empty() && closing.empty() && peakWaiting >= listener_resources::floodSize) {
-      peakWaiting = 0;
+    if (waiting.empty() && draining.empty() && closing.empty() && peakHeld >= listener_resources::floodSize) {
+      peakHeld = 0;
       listener_resources::returnFreeMemory();
     }
   }
@@ -375,8 +455,11 @@ struct LocalRemoteListener::Network {
     }
     deadlineTimer.cancel();
     room.close(ignored);
-    for (const auto& entry : waiting) ::close(entry.fd);
+    for (const EntryList* list : {&waiting, &draining}) {
+      for (const auto& entry : *list) ::close(entry.fd);
+    }
     waiting.clear();
+    draining.clear();
     while (!closing.empty()) {
       const auto connection = closing.front();
       connection->close();
@@ -387,7 +470,8 @@ struct LocalRemoteListener::Network {
   asio::io_context io{1};
   Door ipv4;
   Door ipv6;
-  // The waiting room's epoll set, watched by the reactor as one descriptor.
+  // The room's epoll set (waiting and draining connections), watched by the
+  // reactor as one descriptor.
   asio::posix::stream_descriptor room;
   asio::steady_timer deadlineTimer;
   asio::executor_work_guard<asio::io_context::executor_type> work;
@@ -396,10 +480,11 @@ struct LocalRemoteListener::Network {
   std::array<char, maximumRequestBytes> buffer{};
   std::size_t capacity = maximumHeldConnections;
   // Touched only on the network thread. Oldest first.
-  WaitingList waiting;
+  EntryList waiting;
+  EntryList draining;
   std::list<std::shared_ptr<Closing>> closing;
-  std::size_t peakWaiting = 0;
-  bool deadlineArmed = false;
+  std::size_t peakHeld = 0;
+  std::optional<Clock::time_point> armedFor;
   bool stopping = false;
   std::thread thread;
 };

@@ -95,6 +95,17 @@ TEST_F(ListenerHardening, SurplusAfterTheAnnouncedBodyDoesNotResetTheAnswer) {
   EXPECT_TRUE(result.everythingSent);
 }
 
+TEST_F(ListenerHardening, AClientStillSendingAtTheDeadlineReadsItsAnswerWhole) {
+  // Answered on the request deadline with what has arrived (no Host yet),
+  // while the client goes on sending: its input is drained, not reset.
+  std::vector<std::string> pieces = {"GET /status HTTP/1.1\r\nX-Lento: "};
+  for (int i = 0; i < 5; ++i) pieces.emplace_back(std::string(2000, 'a'));
+  const auto result = exchangeDetailed(listener.port(), Sending{pieces, 800ms});
+  EXPECT_EQ(result.answer, wire("HTTP/1.1 403 ERR", remote_body::host));
+  EXPECT_EQ(result.endError, 0) << "closed without a reset";
+  EXPECT_GT(result.elapsed, 2500ms) << "answered on the deadline";
+}
+
 TEST(ListenerIPv6, ServesTheIPv6LoopbackOnTheSamePort) {
   if (!hasIPv6Loopback()) GTEST_SKIP() << "no IPv6 loopback here";
   LocalRemoteListener listener(token);
