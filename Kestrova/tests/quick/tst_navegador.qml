@@ -39,6 +39,27 @@ Item {
             return achado
         }
 
+        // Addresses as the engine hands them to the filter.
+        function test_filtroDecideOHostDoPedido_data() {
+            return [
+                { tag: "rastreador", url: "https://www.googletagmanager.com/gtm.js", bloqueia: true },
+                { tag: "subdominio fundo", url: "http://a.b.stats.doubleclick.net:8080/x", bloqueia: true },
+                { tag: "maiusculas", url: "HTTPS://Connect.Facebook.NET/", bloqueia: true },
+                { tag: "ponto final", url: "https://hotjar.com./", bloqueia: true },
+                { tag: "websocket", url: "wss://ws.hotjar.com/", bloqueia: true },
+                { tag: "so as letras", url: "https://notdoubleclick.net/", bloqueia: false },
+                { tag: "site local", url: site + "/", bloqueia: false },
+                { tag: "ipv6 local", url: "http://[::1]:8080/", bloqueia: false },
+                { tag: "idn", url: "https://xn--bcher-kva.example/", bloqueia: false },
+                { tag: "sem host", url: "data:text/html,oi", bloqueia: false },
+                { tag: "blob", url: "blob:" + site + "/abc", bloqueia: false }
+            ]
+        }
+        function test_filtroDecideOHostDoPedido(caso) {
+            var web = createTemporaryObject(cNavegador, raiz).web
+            compare(web.filtro.bloqueia(caso.url), caso.bloqueia)
+        }
+
         function test_subRecursosDeRastreadorNaoSaem() {
             var ferramenta = createTemporaryObject(cNavegador, raiz)
             var web = ferramenta.web
