@@ -14,21 +14,33 @@ namespace {
 constexpr std::uint8_t listedCapitalised = 1;
 constexpr std::uint8_t listedLowerCase = 2;
 
-// Base letter of U+00C0..U+00FF, lower case; 0 where there is none (×, ÷, Þ).
+// Base letter of U+00C0..U+00FF, lower case, exactly as text::foldedPortuguese
+// gives it; 0 where that fold is not one ASCII letter (Æ, Ð, Ø, Þ, ß, ×, ÷).
 constexpr std::array<char, 64> latin1Base = {
-    'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  //
-    'd', 'n', 'o', 'o', 'o', 'o', 'o', 0,   'o', 'u', 'u', 'u', 'u', 'y', 0,   's',  //
-    'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  //
-    'd', 'n', 'o', 'o', 'o', 'o', 'o', 0,   'o', 'u', 'u', 'u', 'u', 'y', 0,   'y',
+    'a', 'a', 'a', 'a', 'a', 'a', 0,   'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  //
+    0,   'n', 'o', 'o', 'o', 'o', 'o', 0,   0,   'u', 'u', 'u', 'u', 'y', 0,   0,    //
+    'a', 'a', 'a', 'a', 'a', 'a', 0,   'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  //
+    0,   'n', 'o', 'o', 'o', 'o', 'o', 0,   0,   'u', 'u', 'u', 'u', 'y', 0,   'y',
 };
 
-// Appends the fold of a Latin-1 word; false (and nothing reliable appended)
-// when the word holds anything else.
+// Appends the fold of a Latin-1 word (general punctuation allowed), the same
+// as text::foldedPortuguese; false (and nothing reliable appended) when the
+// word holds anything else.
 bool appendFolded(std::string& out, std::string_view word) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const auto byte = static_cast<unsigned char>(word[i]);
     if (byte < 0x80) {
       out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+    } else if (byte == 0xC2 && i + 1 < word.size() && static_cast<unsigned char>(word[i + 1]) >= 0xA0 &&
+               static_cast<unsigned char>(word[i + 1]) != 0xB5) {
+      // Latin-1 signs ("°", "º", "ª") have no case to fold.
+      out += word.substr(i, 2);
+      ++i;
+    } else if (byte == 0xE2 && i + 2 < word.size() && (static_cast<unsigned char>(word[i + 1]) & 0xFE) == 0x80 &&
+               !(word[i + 1] == '\x80' && (word[i + 2] == '\x80' || word[i + 2] == '\x81'))) {
+      // General punctuation ("•", "…", "–") has none either (the two quads decompose).
+      out += word.substr(i, 3);
+      i += 2;
     } else if (byte == 0xC3 && i + 1 < word.size() && static_cast<unsigned char>(word[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(word[i + 1]) <= 0xBF &&
                latin1Base[static_cast<unsigned char>(word[i + 1]) - 0x80] != 0) {

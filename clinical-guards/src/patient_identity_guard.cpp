@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "kv/clinical-guards/name_lexicon.hpp"
 #include "kv/core/regex.hpp"
 #include "kv/core/text.hpp"
 
@@ -141,7 +142,7 @@ class Keys {
   explicit Keys(const std::vector<std::string_view>& words) : words_(words), keys_(words.size()) {}
 
   const std::string& operator[](std::size_t i) const {
-    if (!keys_[i]) keys_[i] = std::string(withoutFinalPeriod(text::foldedPortuguese(bare(words_[i]))));
+    if (!keys_[i]) keys_[i] = std::string(withoutFinalPeriod(NameLexicon::folded(bare(words_[i]))));
     return *keys_[i];
   }
 

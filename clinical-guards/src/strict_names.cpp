@@ -101,15 +101,15 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
   for (std::size_t i = 0; i < all.size(); ++i) {
     // De-identifier tokens ("[NOME]") are not titles.
     if (all[i].text.starts_with('[') || all[i].text.size() > 24) continue;
-    const std::string first = key(all[i].text);
+    const std::string& first = all[i].key;
     unsigned titleRoles = 0;
     std::size_t start = i + 1;
-    if (i + 1 < all.size() && (roles(first) & role::pairStart)) {
-      titleRoles = pairRoles(first, key(all[i + 1].text));
+    if (i + 1 < all.size() && (all[i].roles & role::pairStart)) {
+      titleRoles = pairRoles(first, all[i + 1].key);
       start = i + 2;
     }
     if (titleRoles == 0) {
-      titleRoles = roles(first);
+      titleRoles = all[i].roles;
       start = i + 1;
       if (!(titleRoles & role::title)) continue;
       // "D." stands for "Dona" only written so.
@@ -135,7 +135,7 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     }
     // "avó paterna Maria Souza", "responsável legal Ana Lima"
     if (j < all.size() && !(titleRoles & role::guardTitle)) {
-      const std::string qualifier = key(all[j].text);
+      const std::string& qualifier = all[j].key;
       if (qualifier == "materna" || qualifier == "materno" || qualifier == "paterna" || qualifier == "paterno" ||
           qualifier == "legal") {
         ++j;

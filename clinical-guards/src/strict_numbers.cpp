@@ -41,6 +41,7 @@ struct Chain {
 };
 
 std::optional<Element> elementAt(std::string_view text, std::size_t at) {
+  if (!isDigit(text[at]) && text[at] != maskText[0]) return std::nullopt;
   if (text.substr(at).starts_with(maskText)) return Element{at, at + maskText.size(), 0, 0, true, 0};
   if (!isDigit(text[at])) return std::nullopt;
   Element element{at, at, 0, 0, false, 0};
@@ -242,8 +243,10 @@ bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
   static const Regex date = Regex::fixed(
       R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:h\b|horas?|mg|ml|kg|anos?|dias?|meses|%))))");
   // The month may stand inside a word: "3/mai/2020".
-  const auto holdsMonth = [](std::string_view written) {
-    if (written.size() > 24) return false;
+  const auto holdsMonth = [](const Word& word) {
+    if (word.roles & role::month) return true;
+    const std::string_view written = word.text;
+    if (written.size() > 24 || written.find_first_of("/-.") == std::string_view::npos) return false;
     for (std::size_t from = 0; from <= written.size();) {
       std::size_t to = written.find_first_of("/-.", from);
       if (to == std::string_view::npos) to = written.size();
@@ -253,7 +256,7 @@ bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
     return false;
   };
   for (const auto& word : all) {
-    if (!holdsMonth(word.text)) continue;
+    if (!holdsMonth(word)) continue;
     const auto lead = before(text, word.offset, 16);
     const auto start = static_cast<std::size_t>(lead.data() - text.data());
     if (date.search(after(text, start, lead.size() + word.text.size() + 24))) return true;
@@ -268,7 +271,7 @@ bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
   static const Regex numbered =
       Regex::fixed(R"((?i)^(?:atendimento|ficha)\h*(?:n[ºo°]?\.?|n[uú]mero|#)\h*:?\h*\d{2,})");
   for (const auto& word : all) {
-    if (word.text.starts_with('[') || word.text.size() > 16 || !(roles(key(word.text)) & role::recordLabel)) continue;
+    if (word.text.starts_with('[') || word.text.size() > 16 || !(word.roles & role::recordLabel)) continue;
     const auto window = after(text, word.offset, 64);
     for (const auto& match : labelled.findAll(window)) {
       int digits = 0;

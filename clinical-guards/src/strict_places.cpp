@@ -38,7 +38,7 @@ bool isRomanNumeral(std::string_view word) {
 bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
   if (i + 2 >= all.size() || !isNumber(withoutFinalPeriod(bare(all[i + 1].text)))) return false;
   std::size_t house = i + 2;
-  const std::string marker = key(all[house].text);
+  const std::string& marker = all[house].key;
   const bool comma = all[i + 1].text.ends_with(',');
   if (marker == "n" || marker == "no" || marker == "numero" || marker == "num" || marker == "casa" ||
       marker == "lote" || marker == "lt" || marker == "bloco" || marker == "bl" || all[house].text == "nº" ||
@@ -49,7 +49,7 @@ bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
   }
   if (house >= all.size()) return false;
   const auto number = withoutFinalPeriod(bare(all[house].text));
-  const bool measure = house + 1 < all.size() && (roles(key(all[house + 1].text)) & role::unit);
+  const bool measure = house + 1 < all.size() && (all[house + 1].roles & role::unit);
   return isNumber(number) && !measure;
 }
 
@@ -64,8 +64,8 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
   static const std::vector<std::string_view> bareAbbreviated = {"av", "trav", "rod", "estr"};
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].text.size() > 12) continue;
-    const std::string streetKey = key(all[i].text);
-    if (!(roles(streetKey) & role::street)) continue;
+    if (!(all[i].roles & role::street)) continue;
+    const std::string& streetKey = all[i].key;
     const bool needsPeriod = std::find(abbreviated.begin(), abbreviated.end(), streetKey) != abbreviated.end();
     if (needsPeriod && !bare(all[i].text).ends_with('.')) {
       const bool bareAllowed =
@@ -82,8 +82,8 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
       const std::string_view word = withoutFinalPeriod(bare(written));
       const std::string folded = NameLexicon::folded(word);
       if (isNumber(word)) {
-        const bool measure = j + 1 < all.size() && (roles(key(all[j + 1].text)) & role::unit);
-        const bool nameDate = j + 1 < all.size() && key(all[j + 1].text) == "de" && word.size() <= 2;
+        const bool measure = j + 1 < all.size() && (all[j + 1].roles & role::unit);
+        const bool nameDate = j + 1 < all.size() && all[j + 1].key == "de" && word.size() <= 2;
         if (nameDate) {
           ++nameWords;
           continue;

@@ -139,11 +139,11 @@ void addGlued(std::vector<Word>& out, std::string_view word, std::size_t offset)
     // "Sr.ª" and "Sr.a" are one title, not a title and a word.
     const auto rest = word.substr(at + 1);
     if (c == '.' && (rest == "\u00AA" || rest == "a" || rest == "ta" || rest == "as")) break;
-    out.push_back({word.substr(0, at + 1), offset});
+    out.push_back({word.substr(0, at + 1), offset, {}, 0});
     addGlued(out, word.substr(at + 1), offset + at + 1);
     return;
   }
-  out.push_back({word, offset});
+  out.push_back({word, offset, {}, 0});
 }
 
 }  // namespace
@@ -166,10 +166,16 @@ std::vector<Word> words(std::string_view reading) {
     offset += length;
   }
   flush(reading.size());
+  for (auto& word : result) {
+    word.key = key(word.text);
+    word.roles = roles(word.key);
+  }
   return result;
 }
 
 std::string_view bare(std::string_view word) {
+  const auto plain = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  if (word.empty() || (plain(word.front()) && (plain(word.back()) || word.back() == '.'))) return word;
   std::size_t length = 0;
   while (startsWithAny(word, {"(", "\"", "'", "\u201C", "\u2018", "["}, length)) word.remove_prefix(length);
   while (endsWithAny(word, {")", "\"", "'", "\u201D", "\u2019", "]", ",", ";", ":", "!", "?"}, length)) {

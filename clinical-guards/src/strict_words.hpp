@@ -15,6 +15,8 @@ namespace kv::strict {
 struct Word {
   std::string_view text;  // as written, punctuation included
   std::size_t offset = 0;  // byte offset in the reading
+  std::string key;         // key(text), worked out once
+  unsigned roles = 0;      // roles(key)
 };
 
 // Words split at white space and line breaks. A title glued to what follows

@@ -175,6 +175,16 @@ TEST(NameLexiconTest, TellsProperNounsFromCommonWords) {
   for (const auto& [word, listing] : rows) EXPECT_EQ(lexicon.listing(word), listing) << word;
 }
 
+// The identity guard folds its words with the quick fold: it must agree with the full one.
+TEST(NameLexiconTest, QuickFoldAgreesWithThePortugueseFold) {
+  for (char32_t c = 0x20; c < 0x2080; ++c) {
+    if (c >= 0x250 && c < 0x2000) continue;
+    for (const std::string& word : {text::toUtf8(c), "Ma" + text::toUtf8(c) + "RIA"}) {
+      EXPECT_EQ(NameLexicon::folded(word), text::foldedPortuguese(word)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
+  }
+}
+
 TEST(NameLexiconTest, AMissingListStillFindsNamesInCapitalsWithoutRefusingProse) {
   const auto missing = NameLexicon::load("/nonexistent/wordlist");
   EXPECT_TRUE(missing.empty());

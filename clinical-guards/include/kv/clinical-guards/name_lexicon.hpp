@@ -37,7 +37,8 @@ class NameLexicon {
   bool listsPlural(std::string_view word) const;
   bool empty() const { return entries_.empty(); }
 
-  // Lower case without Portuguese accents, cheap for Latin-1 text.
+  // Lower case without Portuguese accents, cheap for Latin-1 text: the same
+  // result as text::foldedPortuguese.
   static std::string folded(std::string_view word);
 
  private:
