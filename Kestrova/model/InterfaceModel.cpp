@@ -339,6 +339,11 @@ void InterfaceModel::descer() {
   setSelecionado(std::min(selecionado_ + 1, ultimo));
 }
 
+void InterfaceModel::selecionar(int indice) {
+  if (indice < 0 || indice >= static_cast<int>(filtrados(busca_).size())) return;
+  setSelecionado(indice);
+}
+
 void InterfaceModel::subir() { setSelecionado(std::max(selecionado_ - 1, 0)); }
 
 void InterfaceModel::confirmar() {

@@ -131,6 +131,9 @@ class InterfaceModel : public QObject {
   Q_INVOKABLE void descer();
   Q_INVOKABLE void subir();
   Q_INVOKABLE void confirmar();
+  // The pointer over a row highlights it: one highlight, whichever moved last.
+  // An index outside the entries shown is ignored.
+  Q_INVOKABLE void selecionar(int indice);
   // The drawer's "Abrir …": that tool, the tools section, no drawer.
   Q_INVOKABLE void abrirFerramenta(const QString& valor);
   // The web console's entry page; empty when there is none.

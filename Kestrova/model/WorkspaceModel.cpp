@@ -104,7 +104,8 @@ WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObj
       portaRemota_(KestrovaConfig::remotePort),
       painelRemoto_(new PainelRemoto(
           estado_->segredos, std::string(kContaToken),
-          [this](const std::string& action, const std::string& subject) { registrar(action, subject); }, this)) {}
+          [this](const std::string& action, const std::string& subject) { registrar(action, subject); }, this)),
+      painelAuditoria_(new PainelAuditoria(this)) {}
 
 WorkspaceModel::~WorkspaceModel() = default;
 
@@ -162,18 +163,35 @@ void WorkspaceModel::setAutorizaTrecho(bool value) {
   atribuir(autorizaTrecho_, value, &WorkspaceModel::autorizaTrechoChanged);
 }
 
+void WorkspaceModel::responder(QString& campo, TipoResposta& tipoCampo, TipoResposta tipo, const QString& valorNovo,
+                               void (WorkspaceModel::*sinal)()) {
+  if (campo == valorNovo && tipoCampo == tipo) return;
+  campo = valorNovo;
+  tipoCampo = tipo;
+  emit(this->*sinal)();
+}
+
+std::vector<std::string> WorkspaceModel::segredosConhecidos() const {
+  std::vector<std::string> segredos;
+  if (auto token = estado_->segredos->get(kContaToken); token && *token) {
+    segredos.emplace_back((*token)->begin(), (*token)->end());
+  }
+  return segredos;
+}
+
 void WorkspaceModel::registrar(const std::string& action, const std::string& subject) {
   const double agora = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   auditoria_ = AuditLog::appending(std::move(auditoria_), uuid::randomLower(), agora, action, subject, kProjeto);
+  painelAuditoria_->atualizar(auditoria_, segredosConhecidos());
 }
 
 void WorkspaceModel::enviarComando() {
   using namespace action;
   const ActionKind acao = CommandRouter::route(utf8(comando_), AgentID::cursor);
   const auto reconhecido = [this] {
-    atribuir(transcricao_,
-             QStringLiteral("Comando reconhecido. A execução de CLI continua atrás do portão de aprovação."),
-             &WorkspaceModel::transcricaoChanged);
+    responder(transcricao_, transcricaoTipo_, TipoResposta::neutro,
+              QStringLiteral("Comando reconhecido. A execução de CLI continua atrás do portão de aprovação."),
+              &WorkspaceModel::transcricaoChanged);
   };
   std::visit(Overloaded{
                  [&](const StartWorkflow& a) { abrirFluxo(a.definitionID, a.request); },
@@ -189,12 +207,15 @@ void WorkspaceModel::enviarComando() {
                      case RemoteVerb::status: mostrarStatusRemoto(); break;
                    }
                  },
-                 [&](const Unknown& a) { atribuir(transcricao_, qs(a.message), &WorkspaceModel::transcricaoChanged); },
+                 [&](const Unknown& a) {
+                   responder(transcricao_, transcricaoTipo_, TipoResposta::erro, qs(a.message),
+                             &WorkspaceModel::transcricaoChanged);
+                 },
                  [&](const Help&) {
-                   atribuir(transcricao_,
-                            QStringLiteral("Comandos: /fluxo planejar, /cursor plano, /copilot, /dovu, /aprovar, "
-                                           "/recusar, /navegador, /remoto. /vps está desligado."),
-                            &WorkspaceModel::transcricaoChanged);
+                   responder(transcricao_, transcricaoTipo_, TipoResposta::neutro,
+                             QStringLiteral("Comandos: /fluxo planejar, /cursor plano, /copilot, /dovu, /aprovar, "
+                                            "/recusar, /navegador, /remoto. /vps está desligado."),
+                             &WorkspaceModel::transcricaoChanged);
                  },
                  [&](const Approve&) { aprovarPasso(); },
                  [&](const Deny&) { recusarPasso(); },
@@ -212,10 +233,10 @@ void WorkspaceModel::enviarComando() {
 }
 
 void WorkspaceModel::mostrarStatusRemoto() {
-  atribuir(remoto_,
-           remotoEscutando() ? QStringLiteral("Remoto em localhost, sem token na tela.")
-                             : QStringLiteral("Remoto desligado"),
-           &WorkspaceModel::remotoChanged);
+  responder(remoto_, remotoTipo_, TipoResposta::neutro,
+            remotoEscutando() ? QStringLiteral("Remoto em localhost, sem token na tela.")
+                              : QStringLiteral("Remoto desligado"),
+            &WorkspaceModel::remotoChanged);
 }
 
 const std::optional<WorkflowRun>& WorkspaceModel::fluxo() const { return estado_->fluxo; }
@@ -226,8 +247,8 @@ bool WorkspaceModel::remotoEscutando() const { return estado_->listener != nullp
 
 void WorkspaceModel::abrirFluxo(const std::string& definitionID, const std::string& texto) {
   if (!autorizaTrecho_) {
-    atribuir(
-        transcricao_,
+    responder(
+        transcricao_, transcricaoTipo_, TipoResposta::recusa,
         QStringLiteral("Marque o consentimento explícito antes de abrir o fluxo. O app não fabrica essa autorização."),
         &WorkspaceModel::transcricaoChanged);
     fluxoAnterior_ = true;
@@ -241,9 +262,9 @@ void WorkspaceModel::abrirFluxo(const std::string& definitionID, const std::stri
   const auto trecho =
       ExcerptIssuer::issue(texto, consentimento, EgressDestination{destination::LocalProvider{"cursor"}}, true);
   if (!trecho) {
-    atribuir(transcricao_,
-             QStringLiteral("O pedido não atravessou a fronteira. Envie só texto desidentificado, com consentimento."),
-             &WorkspaceModel::transcricaoChanged);
+    responder(transcricao_, transcricaoTipo_, TipoResposta::recusa,
+              QStringLiteral("O pedido não atravessou a fronteira. Envie só texto desidentificado, com consentimento."),
+              &WorkspaceModel::transcricaoChanged);
     fluxoAnterior_ = true;
     atualizarPainel();
     return;
@@ -253,9 +274,9 @@ void WorkspaceModel::abrirFluxo(const std::string& definitionID, const std::stri
   fluxoAnterior_ = false;
   atualizarPainel();
   atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
-  atribuir(transcricao_,
-           QStringLiteral("Fluxo aberto com trecho desidentificado. Aprove o passo antes de qualquer CLI."),
-           &WorkspaceModel::transcricaoChanged);
+  responder(transcricao_, transcricaoTipo_, TipoResposta::sucesso,
+            QStringLiteral("Fluxo aberto com trecho desidentificado. Aprove o passo antes de qualquer CLI."),
+            &WorkspaceModel::transcricaoChanged);
   registrar("fluxo.abrir", definicao->id);
 }
 
@@ -264,7 +285,8 @@ void WorkspaceModel::aprovarPasso() {
   const bool aguardando = fluxo && std::holds_alternative<phase::AwaitingApproval>(fluxo->phase) &&
                           fluxo->outputs.size() < fluxo->steps.size();
   if (!aguardando) {
-    atribuir(transcricao_, QStringLiteral("Não há passo aguardando aprovação."), &WorkspaceModel::transcricaoChanged);
+    responder(transcricao_, transcricaoTipo_, TipoResposta::neutro,
+              QStringLiteral("Não há passo aguardando aprovação."), &WorkspaceModel::transcricaoChanged);
     return;
   }
   WorkflowRun executando = WorkflowEngine::markRunning(*fluxo);
@@ -278,9 +300,9 @@ void WorkspaceModel::aprovarPasso() {
   estado_->fluxo = WorkflowEngine::completeStep(std::move(executando), std::move(saida));
   atualizarPainel();
   atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
-  atribuir(transcricao_,
-           QStringLiteral("Passo %1 registrado em modo local. Nenhum agente externo foi chamado.").arg(n + 1),
-           &WorkspaceModel::transcricaoChanged);
+  responder(transcricao_, transcricaoTipo_, TipoResposta::sucesso,
+            QStringLiteral("Passo %1 registrado em modo local. Nenhum agente externo foi chamado.").arg(n + 1),
+            &WorkspaceModel::transcricaoChanged);
   registrar("fluxo.aprovar", passo.id);
 }
 
@@ -289,14 +311,12 @@ void WorkspaceModel::recusarPasso() {
   estado_->fluxo = WorkflowEngine::deny(*estado_->fluxo);
   atualizarPainel();
   atribuir(fase_, qs(rotulo(estado_->fluxo->phase)), &WorkspaceModel::faseChanged);
-  atribuir(transcricao_, QStringLiteral("Passo recusado. Nada foi executado."), &WorkspaceModel::transcricaoChanged);
+  responder(transcricao_, transcricaoTipo_, TipoResposta::recusa, QStringLiteral("Passo recusado. Nada foi executado."),
+            &WorkspaceModel::transcricaoChanged);
 }
 
 void WorkspaceModel::atualizarPainel() {
-  std::vector<std::string> segredos;
-  if (auto token = estado_->segredos->get(kContaToken); token && *token) {
-    segredos.emplace_back((*token)->begin(), (*token)->end());
-  }
+  const std::vector<std::string> segredos = segredosConhecidos();
   const auto& fluxo = estado_->fluxo;
   const auto& trecho = estado_->trecho;
   PainelFluxo novo =
@@ -324,36 +344,46 @@ void WorkspaceModel::calcularDose() {
   const auto dosePorKg = lerDecimal(dosePorKg_);
   const auto doseMaxima = lerDecimal(doseMaxima_);
   if (!peso || !dosePorKg || !doseMaxima) {
-    atribuir(resultadoDose_, QStringLiteral("Números incompletos."), &WorkspaceModel::resultadoDoseChanged);
+    responder(resultadoDose_, resultadoDoseTipo_, TipoResposta::erro, QStringLiteral("Números incompletos."),
+              &WorkspaceModel::resultadoDoseChanged);
     return;
   }
   const auto resultado = PediatricMedicationMath::weightBasedDose(*peso, *dosePorKg, *doseMaxima);
   if (!resultado) {
-    atribuir(resultadoDose_, qs(resultado.error().description()), &WorkspaceModel::resultadoDoseChanged);
+    responder(resultadoDose_, resultadoDoseTipo_, TipoResposta::erro, qs(resultado.error().description()),
+              &WorkspaceModel::resultadoDoseChanged);
     return;
   }
   const std::string linha = "Calculada " + resultado->calculatedDoseMg.toString() + " mg; final " +
                             resultado->finalDoseMg.toString() +
                             " mg. Teto aplicado: " + (resultado->wasCappedAtMaximum ? "sim" : "não") + ".";
-  atribuir(resultadoDose_, qs(linha), &WorkspaceModel::resultadoDoseChanged);
+  responder(resultadoDose_, resultadoDoseTipo_, TipoResposta::sucesso, qs(linha),
+            &WorkspaceModel::resultadoDoseChanged);
   registrar("dose.calcular", "cenario-sintetico");
 }
 
 void WorkspaceModel::auditarNota() {
   const ClinicalNoteAuditReport relatorio = ClinicalNoteAuditor::audit(utf8(nota_));
   std::string linhas;
+  // A blocking or warning finding means the note does not pass as it is.
+  TipoResposta tipoAuditoria = TipoResposta::sucesso;
   for (const auto& achado : relatorio.issues) {
+    if (achado.severity != ClinicalNoteAuditSeverity::information)
+      tipoAuditoria = TipoResposta::recusa;
+    else if (tipoAuditoria == TipoResposta::sucesso)
+      tipoAuditoria = TipoResposta::neutro;
     if (!linhas.empty()) linhas += '\n';
     linhas += std::string(caseName(achado.severity)) + " · " + achado.code + ": " + achado.message;
   }
-  atribuir(auditoriaNota_, qs(linhas), &WorkspaceModel::auditoriaNotaChanged);
+  responder(auditoriaNota_, auditoriaNotaTipo_, tipoAuditoria, qs(linhas), &WorkspaceModel::auditoriaNotaChanged);
   registrar("nota.auditar", "estrutura");
 }
 
 void WorkspaceModel::desidentificar() {
   const DeIdentificationReport relatorio = DeIdentifier::apply(utf8(textoBruto_), DeIdentificationMode::substitute);
   const std::string nota = relatorio.auditNote();
-  atribuir(textoLimpo_, qs(PHIRedaction::scrub(relatorio.text) + "\n" + nota), &WorkspaceModel::textoLimpoChanged);
+  responder(textoLimpo_, textoLimpoTipo_, TipoResposta::sucesso, qs(PHIRedaction::scrub(relatorio.text) + "\n" + nota),
+            &WorkspaceModel::textoLimpoChanged);
   // The subject is what was replaced, never any of the text.
   registrar("texto.desidentificar", nota);
 }
@@ -362,21 +392,23 @@ void WorkspaceModel::lerMV() {
   const MVConnector conector(MVChannel::mock, MVSession(std::string(MVSession::embeddedWebView), true, false));
   const auto leitura = conector.read(MVReadRequest{"estrutura"});
   QString mensagem;
+  TipoResposta tipo = TipoResposta::erro;
   if (!leitura) {
     mensagem = QStringLiteral("Leitura recusada.");
   } else if (!leitura->mock || leitura->wroteToMV) {
     mensagem = QStringLiteral("Resultado recusado.");
   } else {
     mensagem = QStringLiteral("Leitura mock. Nada foi escrito no MV.");
+    tipo = TipoResposta::sucesso;
   }
-  atribuir(mvMensagem_, mensagem, &WorkspaceModel::mvMensagemChanged);
+  responder(mvMensagem_, mvMensagemTipo_, tipo, mensagem, &WorkspaceModel::mvMensagemChanged);
   registrar("mv.ler", "mock");
 }
 
 void WorkspaceModel::tentarEscreverMV() {
   // No write is attempted at all: MV stays read-only.
-  atribuir(mvMensagem_, QStringLiteral("Escrita recusada. O MV permanece somente leitura."),
-           &WorkspaceModel::mvMensagemChanged);
+  responder(mvMensagem_, mvMensagemTipo_, TipoResposta::recusa,
+            QStringLiteral("Escrita recusada. O MV permanece somente leitura."), &WorkspaceModel::mvMensagemChanged);
   registrar("mv.escrever.recusado", "politica");
 }
 
@@ -403,23 +435,26 @@ void WorkspaceModel::planejarStudio() {
     texto += (i ? ", " : "") + std::string(rawValue(entradas[i].status)) + " " + entradas[i].path;
   }
   texto += "\nNada foi gravado no disco.";
-  atribuir(studio_, qs(texto), &WorkspaceModel::studioChanged);
+  responder(studio_, studioTipo_, TipoResposta::sucesso, qs(texto), &WorkspaceModel::studioChanged);
   registrar("studio.planejar", intencao.kind);
 }
 
 QString WorkspaceModel::avaliarNavegacao() {
   const auto url = parseUrl(utf8(endereco_));
   if (!url) {
-    atribuir(navegacao_, QStringLiteral("URL inválida."), &WorkspaceModel::navegacaoChanged);
+    responder(navegacao_, navegacaoTipo_, TipoResposta::erro, QStringLiteral("URL inválida."),
+              &WorkspaceModel::navegacaoChanged);
     return {};
   }
   const NavigationDecision decisao = TrackerPolicy::decide(*url, PrivateContainer::ephemeral());
   if (const auto* bloqueio = std::get_if<navigation::Block>(&decisao)) {
-    atribuir(navegacao_, qs(bloqueio->reason), &WorkspaceModel::navegacaoChanged);
+    responder(navegacao_, navegacaoTipo_, TipoResposta::recusa, qs(bloqueio->reason),
+              &WorkspaceModel::navegacaoChanged);
     return {};
   }
-  atribuir(navegacao_, QStringLiteral("Permitido no contêiner efêmero. Cookies não são persistidos."),
-           &WorkspaceModel::navegacaoChanged);
+  responder(navegacao_, navegacaoTipo_, TipoResposta::sucesso,
+            QStringLiteral("Permitido no contêiner efêmero. Cookies não são persistidos."),
+            &WorkspaceModel::navegacaoChanged);
   registrar("navegador.abrir", url->host && !url->host->empty() ? *url->host : std::string("sem-host"));
   return qs(url->text);
 }
@@ -433,36 +468,37 @@ bool WorkspaceModel::politicaPermite(const QString& endereco) const {
 
 void WorkspaceModel::ligarRemoto() {
   if (!aprovarRemoto_) {
-    atribuir(remoto_, QStringLiteral("Marque a aprovação humana antes de abrir a porta."),
-             &WorkspaceModel::remotoChanged);
+    responder(remoto_, remotoTipo_, TipoResposta::recusa,
+              QStringLiteral("Marque a aprovação humana antes de abrir a porta."), &WorkspaceModel::remotoChanged);
     return;
   }
   if (estado_->listener) {
-    atribuir(remoto_, QStringLiteral("Já escuta em 127.0.0.1. O token não é exibido."), &WorkspaceModel::remotoChanged);
+    responder(remoto_, remotoTipo_, TipoResposta::neutro,
+              QStringLiteral("Já escuta em 127.0.0.1. O token não é exibido."), &WorkspaceModel::remotoChanged);
     return;
   }
   const QString naoAbriu = QStringLiteral("A porta não abriu. Nada ficou escutando.");
   // The token lives only in memory: never shown, logged, put in a URL or audited.
   const std::string token = std::string(kPrefixoToken) + uuid::randomUpper();
   if (!estado_->segredos->set(SecretBytes(token.begin(), token.end()), kContaToken)) {
-    atribuir(remoto_, naoAbriu, &WorkspaceModel::remotoChanged);
+    responder(remoto_, remotoTipo_, TipoResposta::erro, naoAbriu, &WorkspaceModel::remotoChanged);
     return;
   }
   auto listener = std::make_unique<LocalRemoteListener>(token);
   listener->setStateObserver(painelRemoto_->observador());
   if (!listener->start(portaRemota_)) {
-    atribuir(remoto_, naoAbriu, &WorkspaceModel::remotoChanged);
+    responder(remoto_, remotoTipo_, TipoResposta::erro, naoAbriu, &WorkspaceModel::remotoChanged);
     return;
   }
   const quint16 porta = listener->port();
   estado_->listener = std::move(listener);
   painelRemoto_->acompanhar(estado_->listener.get());
   atualizarPainel();  // the token is now a known secret
-  atribuir(remoto_,
-           QStringLiteral("No ar em 127.0.0.1:%1. Token só na memória, fora da URL e da tela. Pedido remoto fica "
-                          "parado até você puxar e consentir.")
-               .arg(porta),
-           &WorkspaceModel::remotoChanged);
+  responder(remoto_, remotoTipo_, TipoResposta::sucesso,
+            QStringLiteral("No ar em 127.0.0.1:%1. Token só na memória, fora da URL e da tela. Pedido remoto fica "
+                           "parado até você puxar e consentir.")
+                .arg(porta),
+            &WorkspaceModel::remotoChanged);
   registrar("remoto.ligar", "localhost");
 }
 
@@ -470,15 +506,16 @@ void WorkspaceModel::puxarPedidoRemoto() {
   const auto pedido = estado_->listener ? estado_->listener->takePending() : std::nullopt;
   painelRemoto_->atualizar();
   if (!pedido) {
-    atribuir(remoto_, QStringLiteral("Nenhum pedido remoto aguardando na estação."), &WorkspaceModel::remotoChanged);
+    responder(remoto_, remotoTipo_, TipoResposta::neutro, QStringLiteral("Nenhum pedido remoto aguardando na estação."),
+              &WorkspaceModel::remotoChanged);
     return;
   }
   setComando(qs(*pedido));
   setModulo(Modulo::fluxo);
   // A pulled request goes on only as a typed one would: consent must be given again.
   setAutorizaTrecho(false);
-  atribuir(
-      remoto_,
+  responder(
+      remoto_, remotoTipo_, TipoResposta::sucesso,
       QStringLiteral("Pedido copiado para o fluxo. Ele só segue se você marcar o consentimento e aprovar o passo."),
       &WorkspaceModel::remotoChanged);
 }
@@ -491,7 +528,8 @@ void WorkspaceModel::desligarRemoto() {
   }
   (void)estado_->segredos->remove(kContaToken);  // a failure to remove changes nothing the user can act on
   atualizarPainel();
-  atribuir(remoto_, QStringLiteral("Remoto desligado."), &WorkspaceModel::remotoChanged);
+  responder(remoto_, remotoTipo_, TipoResposta::sucesso, QStringLiteral("Remoto desligado."),
+            &WorkspaceModel::remotoChanged);
   registrar("remoto.desligar", "localhost");
 }
 

@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "PainelAuditoria.hpp"
 #include "PainelFluxo.hpp"
 #include "PainelRemoto.hpp"
+#include "TipoResposta.hpp"
 #include "kv/core/audit_log.hpp"
 
 namespace kv {
@@ -55,6 +57,18 @@ class WorkspaceModel : public QObject {
   Q_PROPERTY(QVariantMap painelEntrega READ painelEntrega NOTIFY painelChanged)
   // The remote tool's badge and its "Copiar token" control (PainelRemoto.hpp).
   Q_PROPERTY(kv::PainelRemoto* painelRemoto READ painelRemoto CONSTANT)
+  // The kind of each reply beside it ("sucesso", "recusa", "erro" or "neutro"),
+  // told with the reply's own signal, so the screens never guess from the words.
+  Q_PROPERTY(QString resultadoDoseTipo READ resultadoDoseTipo NOTIFY resultadoDoseChanged)
+  Q_PROPERTY(QString auditoriaNotaTipo READ auditoriaNotaTipo NOTIFY auditoriaNotaChanged)
+  Q_PROPERTY(QString textoLimpoTipo READ textoLimpoTipo NOTIFY textoLimpoChanged)
+  Q_PROPERTY(QString mvMensagemTipo READ mvMensagemTipo NOTIFY mvMensagemChanged)
+  Q_PROPERTY(QString transcricaoTipo READ transcricaoTipo NOTIFY transcricaoChanged)
+  Q_PROPERTY(QString studioTipo READ studioTipo NOTIFY studioChanged)
+  Q_PROPERTY(QString navegacaoTipo READ navegacaoTipo NOTIFY navegacaoChanged)
+  Q_PROPERTY(QString remotoTipo READ remotoTipo NOTIFY remotoChanged)
+  // The audit trail on the security screen (PainelAuditoria.hpp).
+  Q_PROPERTY(kv::PainelAuditoria* painelAuditoria READ painelAuditoria CONSTANT)
 
  public:
   // The tool shown in the tools screen; its value is also its label.
@@ -98,6 +112,15 @@ class WorkspaceModel : public QObject {
   QVariantList painelPassos() const { return painel_.passos; }
   QVariantMap painelEntrega() const { return painel_.entrega; }
   PainelRemoto* painelRemoto() const { return painelRemoto_; }
+  QString resultadoDoseTipo() const { return nome(resultadoDoseTipo_); }
+  QString auditoriaNotaTipo() const { return nome(auditoriaNotaTipo_); }
+  QString textoLimpoTipo() const { return nome(textoLimpoTipo_); }
+  QString mvMensagemTipo() const { return nome(mvMensagemTipo_); }
+  QString transcricaoTipo() const { return nome(transcricaoTipo_); }
+  QString studioTipo() const { return nome(studioTipo_); }
+  QString navegacaoTipo() const { return nome(navegacaoTipo_); }
+  QString remotoTipo() const { return nome(remotoTipo_); }
+  PainelAuditoria* painelAuditoria() const { return painelAuditoria_; }
 
   // A value outside the five tools is ignored.
   void setModulo(const QString& valor);
@@ -170,6 +193,11 @@ class WorkspaceModel : public QObject {
   void mostrarStatusRemoto();
   void atribuir(QString& campo, const QString& valor, void (WorkspaceModel::*sinal)());
   void atribuir(bool& campo, bool valor, void (WorkspaceModel::*sinal)());
+  // A reply and its kind, told once.
+  void responder(QString& campo, TipoResposta& tipoCampo, TipoResposta tipo, const QString& valor,
+                 void (WorkspaceModel::*sinal)());
+  // The texts no screen may draw: the remote token while there is one.
+  std::vector<std::string> segredosConhecidos() const;
 
   Modulo modulo_ = Modulo::clinico;
   QString peso_;
@@ -195,7 +223,16 @@ class WorkspaceModel : public QObject {
   std::vector<AuditEvent> auditoria_;
   quint16 portaRemota_;
   PainelFluxo painel_;
-  PainelRemoto* painelRemoto_;  // a child: it outlives the listener it follows
+  PainelRemoto* painelRemoto_;        // a child: it outlives the listener it follows
+  PainelAuditoria* painelAuditoria_;  // a child
+  TipoResposta resultadoDoseTipo_ = TipoResposta::neutro;
+  TipoResposta auditoriaNotaTipo_ = TipoResposta::neutro;
+  TipoResposta textoLimpoTipo_ = TipoResposta::neutro;
+  TipoResposta mvMensagemTipo_ = TipoResposta::neutro;
+  TipoResposta transcricaoTipo_ = TipoResposta::neutro;
+  TipoResposta studioTipo_ = TipoResposta::neutro;
+  TipoResposta navegacaoTipo_ = TipoResposta::neutro;
+  TipoResposta remotoTipo_ = TipoResposta::neutro;
   // The last /fluxo request opened no run, so the run kept is an older one.
   bool fluxoAnterior_ = false;
 };

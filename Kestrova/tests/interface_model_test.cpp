@@ -156,6 +156,23 @@ TEST_F(InterfaceModelTest, ArrowsClampAndAnEmptyListRunsNothing) {
   EXPECT_EQ(ui.secao(), "Hoje");
 }
 
+TEST_F(InterfaceModelTest, PointingAtARowMovesTheOneHighlight) {
+  InterfaceModel ui(&workspace, QProcessEnvironment());
+  ui.setPaleta(true);
+  ui.setBusca("ferramenta");  // six entries
+  QSignalSpy mudou(&ui, &InterfaceModel::selecionadoChanged);
+  ui.selecionar(4);
+  EXPECT_EQ(ui.selecionado(), 4);
+  for (int foraDaLista : {-1, 6, 40}) ui.selecionar(foraDaLista);
+  EXPECT_EQ(ui.selecionado(), 4);
+  EXPECT_EQ(mudou.count(), 1);
+  ui.descer();
+  EXPECT_EQ(ui.selecionado(), 5);
+  ui.confirmar();
+  EXPECT_EQ(workspace.modulo(), "Remoto");
+  EXPECT_EQ(ui.secao(), "Ferramentas");
+}
+
 TEST_F(InterfaceModelTest, ReturnRunsTheHighlightedEntryAfterClosingThePalette) {
   InterfaceModel ui(&workspace, QProcessEnvironment());
   ui.setPaleta(true);
