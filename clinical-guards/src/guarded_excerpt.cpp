@@ -66,7 +66,10 @@ std::vector<std::string> identityCodes(const StrictReading::Findings& found) {
 std::optional<ExcerptRefusal> secondReading(const std::string& candidate) {
   StrictReading::Findings found;
   const auto visible = StrictReading::normalised(candidate);
-  if (text::trimWhitespaceAndNewlines(visible).empty()) return refusal::Empty{};
+  // Invisible characters alone leave nothing to judge; a visible ASCII character settles it at once.
+  const auto firstMark = visible.find_first_not_of(" \t\n\v\f\r");
+  const bool asciiMark = firstMark != std::string::npos && static_cast<unsigned char>(visible[firstMark]) < 0x80;
+  if (!asciiMark && text::trimWhitespaceAndNewlines(visible).empty()) return refusal::Empty{};
   // What a reader sees differently from the bytes: whatever the first reading
   // could not take out of those bytes must not be there.
   if (visible != candidate) merge(found, firstChecks(visible));

@@ -157,8 +157,10 @@ std::vector<Word> words(std::string_view reading) {
   for (std::size_t offset = 0; offset < reading.size();) {
     const auto lead = static_cast<unsigned char>(reading[offset]);
     const std::size_t length = std::min(sequenceLength(lead), reading.size() - offset);
-    const bool separator = lead < 0x80 ? isAsciiSeparator(reading[offset])
-                                       : text::isWhitespaceOrNewline(text::firstCodePoint(reading.substr(offset, length)));
+    // Latin-1 letters (lead byte 0xC3) are never white space.
+    const bool separator = lead < 0x80    ? isAsciiSeparator(reading[offset])
+                           : lead == 0xC3 ? false
+                                          : text::isWhitespaceOrNewline(text::firstCodePoint(reading.substr(offset, length)));
     if (separator) {
       flush(offset);
       wordStart = offset + length;
