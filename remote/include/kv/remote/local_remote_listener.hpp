@@ -43,9 +43,10 @@ class LocalRemoteListener {
   static constexpr std::string_view notReadyMessage = "O listener local não ficou pronto.";
   // Largest request read from one connection.
   static constexpr std::size_t maximumRequestBytes = 32000;
-  // Most connections held open at once while their requests arrive; when
-  // full, the oldest one still waiting for its request is closed. Lowered
-  // further when the open-file limit is small.
+  // Most connections held open at once, while their requests arrive or
+  // while what a client sends after its answer is drained; when full, the
+  // oldest one still waiting for its request is closed. Lowered further when
+  // the open-file limit is small.
   static constexpr std::size_t maximumHeldConnections = 4096;
 
   // The token lives only in the policy in memory; it is never written anywhere.
