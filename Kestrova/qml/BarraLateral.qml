@@ -4,9 +4,14 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// The sidebar: the logo and version, "Buscar" and the six sections.
+// The sidebar: the logo and version, "Buscar" and the six sections, all
+// reachable with Tab (Space or Return presses them).
 Rectangle {
+    id: barra
+    objectName: "barraLateral"
     color: Theme.superficie
+
+    function focarBuscar() { buscar.forceActiveFocus(Qt.OtherFocusReason) }
 
     Rectangle {
         anchors.right: parent.right
@@ -58,7 +63,11 @@ Rectangle {
 
         ItemDelegate {
             id: buscar
+            objectName: "buscar"
             Layout.fillWidth: true
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: (evento) => { clicked(); evento.accepted = true }
+            Keys.onEnterPressed: (evento) => { clicked(); evento.accepted = true }
             Layout.bottomMargin: 14
             text: "Buscar"
             Accessible.name: "Buscar"
@@ -96,8 +105,8 @@ Rectangle {
                 implicitHeight: 42
                 radius: Theme.raioPequeno
                 color: buscar.hovered ? Theme.tealClaro : Theme.papelFundo
-                border.width: buscar.visualFocus ? 2 : 0
-                border.color: Theme.teal
+                border.width: buscar.visualFocus ? Theme.larguraFoco : 0
+                border.color: Theme.foco
             }
         }
 
@@ -105,6 +114,7 @@ Rectangle {
             model: Interface.secoes
             delegate: ItemDelegate {
                 id: entrada
+                objectName: "lateral" + modelData.valor
                 required property var modelData
                 readonly property bool atual: Interface.secao === modelData.valor
                 Layout.fillWidth: true
@@ -114,7 +124,10 @@ Rectangle {
                 Accessible.selected: atual
                 hoverEnabled: true
                 leftPadding: 12
+                focusPolicy: Qt.StrongFocus
                 onClicked: Interface.secao = modelData.valor
+                Keys.onReturnPressed: (evento) => { clicked(); evento.accepted = true }
+                Keys.onEnterPressed: (evento) => { clicked(); evento.accepted = true }
                 contentItem: RowLayout {
                     spacing: 12
                     Icone {
@@ -135,8 +148,8 @@ Rectangle {
                     implicitHeight: 44
                     radius: Theme.raioPequeno
                     color: entrada.atual ? Theme.tealClaro : entrada.hovered ? Theme.papelFundo : Theme.transparente
-                    border.width: entrada.visualFocus ? 2 : 0
-                    border.color: Theme.teal
+                    border.width: entrada.visualFocus ? Theme.larguraFoco : 0
+                    border.color: Theme.foco
                     Behavior on color { ColorAnimation { duration: Theme.rapido } }
                     Rectangle {
                         visible: entrada.atual

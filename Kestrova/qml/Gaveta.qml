@@ -4,10 +4,22 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// The module drawer over a dimmed main area.
+// The module drawer over a dimmed main area. While it is open the window
+// disables everything under the veil, so the keyboard cycles inside it.
 Item {
     id: gaveta
     objectName: "gaveta"
+    property alias fechar: fechar
+    property alias abrir: abrir
+    signal abriuFerramenta()
+
+    // "Abrir …" when there is one, otherwise the close control.
+    function focarPrimeiro() {
+        if (abrir.visible)
+            abrir.forceActiveFocus(Qt.TabFocusReason)
+        else
+            fechar.forceActiveFocus(Qt.TabFocusReason)
+    }
     readonly property var modulo: Interface.moduloDetalhe
     readonly property bool aberta: Interface.detalhe !== ""
     // Keeps the last module on screen while the drawer slides out.
@@ -15,6 +27,7 @@ Item {
     onModuloChanged: if (aberta) mostrado = modulo
     Component.onCompleted: if (aberta) mostrado = modulo
 
+    // Hidden once closed, so that nothing of it stays in the tab order.
     visible: aberta || painel.x < width
     Accessible.role: Accessible.Pane
 
@@ -68,6 +81,8 @@ Item {
                     fim: gaveta.mostrado.corFim || Theme.tealEscuro
 
                     Botao {
+                        id: fechar
+                        objectName: "fecharGaveta"
                         anchors.top: parent.top
                         anchors.right: parent.right
                         anchors.margins: 16
@@ -81,6 +96,25 @@ Item {
                             implicitHeight: 38
                             radius: 19
                             color: Theme.veu
+                            // Light and dark rings together: one of them stands
+                            // out on any module's colours.
+                            Rectangle {
+                                visible: fechar.visualFocus
+                                anchors.fill: parent
+                                anchors.margins: -2
+                                radius: width / 2
+                                color: Theme.transparente
+                                border.width: Theme.larguraFoco
+                                border.color: Theme.branco
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.margins: -Theme.larguraFoco
+                                    radius: width / 2
+                                    color: Theme.transparente
+                                    border.width: Theme.larguraFoco
+                                    border.color: Theme.ink
+                                }
+                            }
                         }
                     }
 
@@ -157,6 +191,7 @@ Item {
                 }
 
                 Botao {
+                    id: abrir
                     objectName: "botaoAbrir"
                     visible: (gaveta.mostrado.ferramenta || "") !== ""
                     Layout.margins: 28
@@ -164,7 +199,10 @@ Item {
                     principal: true
                     icone: "arrow.up.right.square"
                     text: "Abrir " + (gaveta.mostrado.ferramenta || "")
-                    onClicked: Interface.abrirFerramenta(gaveta.mostrado.ferramenta)
+                    onClicked: {
+                        gaveta.abriuFerramenta()
+                        Interface.abrirFerramenta(gaveta.mostrado.ferramenta)
+                    }
                 }
 
                 Rectangle {

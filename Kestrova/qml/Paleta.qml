@@ -5,9 +5,31 @@ import Kestrova
 import Kestrova.Models
 
 // The command palette over a dimmed window: type, move with the arrows,
-// run with return; a click outside closes it.
+// run with return; a click outside closes it. One row is highlighted at a
+// time: the pointer moving over a row selects it.
 Item {
     id: paleta
+    objectName: "paleta"
+    // Just before an entry runs: what it opens takes the focus.
+    signal executou()
+    // Where the pointer last pointed from; a row that scrolls under a still
+    // pointer does not take the selection.
+    property point ultimoPonto: Qt.point(-1, -1)
+
+    function confirmar() {
+        if (Interface.selecionado < listaResultados.count)
+            executou()
+        Interface.confirmar()
+    }
+    function apontar(indice, ponto) {
+        if (ponto.x === ultimoPonto.x && ponto.y === ultimoPonto.y)
+            return
+        // The first point after opening only marks where the pointer rests.
+        var primeiro = ultimoPonto.x < 0
+        ultimoPonto = ponto
+        if (!primeiro)
+            Interface.selecionar(indice)
+    }
     readonly property bool aberta: Interface.paleta
     property alias busca: campoBusca
     property alias lista: listaResultados
@@ -16,7 +38,11 @@ Item {
     opacity: aberta ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: Theme.rapido } }
 
-    onAbertaChanged: if (aberta) campoBusca.forceActiveFocus()
+    onAbertaChanged: {
+        ultimoPonto = Qt.point(-1, -1)
+        if (aberta)
+            campoBusca.forceActiveFocus()
+    }
     Component.onCompleted: if (aberta) campoBusca.forceActiveFocus()
 
     Rectangle {
@@ -72,8 +98,8 @@ Item {
                     background: null
                     Keys.onDownPressed: (evento) => { Interface.descer(); evento.accepted = true }
                     Keys.onUpPressed: (evento) => { Interface.subir(); evento.accepted = true }
-                    Keys.onReturnPressed: (evento) => { Interface.confirmar(); evento.accepted = true }
-                    Keys.onEnterPressed: (evento) => { Interface.confirmar(); evento.accepted = true }
+                    Keys.onReturnPressed: (evento) => { paleta.confirmar(); evento.accepted = true }
+                    Keys.onEnterPressed: (evento) => { paleta.confirmar(); evento.accepted = true }
                     Keys.onEscapePressed: (evento) => {
                         Interface.paleta = false
                         Interface.detalhe = ""
@@ -116,9 +142,17 @@ Item {
                     height: 52
                     text: modelData.titulo
                     Accessible.name: modelData.titulo + ", " + modelData.tipo
+                    Accessible.role: Accessible.ListItem
+                    Accessible.selected: marcada
                     hoverEnabled: true
                     focusPolicy: Qt.NoFocus
-                    onClicked: Interface.executar(modelData.id)
+                    onClicked: {
+                        paleta.executou()
+                        Interface.executar(modelData.id)
+                    }
+                    HoverHandler {
+                        onPointChanged: if (hovered) paleta.apontar(linha.index, point.scenePosition)
+                    }
                     leftPadding: 18
                     rightPadding: 18
                     contentItem: RowLayout {
@@ -162,7 +196,7 @@ Item {
                         anchors.leftMargin: 8
                         anchors.rightMargin: 8
                         radius: Theme.raioPequeno
-                        color: linha.marcada ? Theme.tealClaro : linha.hovered ? Theme.papelFundo : Theme.transparente
+                        color: linha.marcada ? Theme.tealClaro : Theme.transparente
                     }
                 }
             }

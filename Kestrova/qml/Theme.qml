@@ -15,11 +15,18 @@ QtObject {
     readonly property color superficie: "#FFFFFF"
     readonly property color papelFundo: "#EDF2F1"
     readonly property color inkSuave: "#5B6675"
-    readonly property color inkFraco: "#8792A0"
+    // Secondary text: kept at 4.5:1 or more on every light surface below.
+    readonly property color inkFraco: "#606A78"
     readonly property color tealClaro: "#E3F0EF"
     readonly property color tealMedio: "#B9D9D6"
     readonly property color tealEscuro: "#0A4F4F"
     readonly property color warnClaro: "#FBF0E2"
+    // Errors: a red apart from the warning brown, with its own icon.
+    readonly property color erro: "#9B1C28"
+    readonly property color erroClaro: "#FBEAEA"
+    // The keyboard focus ring: 3:1 or more against every surface it sits on.
+    readonly property color foco: "#0E6B6B"
+    readonly property int larguraFoco: 2
     readonly property color branco: "#FFFFFF"
     readonly property color veu: "#661C2430"
     readonly property color sombra: "#141C2430"
@@ -46,9 +53,30 @@ QtObject {
     readonly property int raioPequeno: 10
     readonly property int larguraBarra: 252
 
+    // The band at the top of the main area where notices appear, so that
+    // they never cover a page.
+    readonly property int faixaAviso: 56
+    // A page's top margin under that band.
+    readonly property int topoPagina: 8
+
     // Motion.
     readonly property int rapido: 140
     readonly property int medio: 240
+
+    // The look of each kind of reply: ground, ink and icon.
+    function fundoDe(tipo) {
+        return tipo === "sucesso" ? tealClaro : tipo === "recusa" ? warnClaro : tipo === "erro" ? erroClaro : papelFundo
+    }
+    function tintaDe(tipo) {
+        return tipo === "sucesso" ? tealEscuro : tipo === "recusa" ? warn : tipo === "erro" ? erro : ink
+    }
+    function iconeDe(tipo) {
+        return tipo === "sucesso" ? "checkmark" : tipo === "recusa" ? "hand.raised" : tipo === "erro" ? "xmark" : "info.circle"
+    }
+    // Said to assistive technology before the reply itself.
+    function palavraDe(tipo) {
+        return tipo === "sucesso" ? "Feito" : tipo === "recusa" ? "Recusado" : tipo === "erro" ? "Erro" : "Informação"
+    }
 
     // "image://icone/<name>/<rrggbb>": our own icons drawn in any colour.
     function icone(nome, cor) {

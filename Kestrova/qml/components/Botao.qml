@@ -10,6 +10,9 @@ Button {
 
     Accessible.name: text
     focusPolicy: Qt.StrongFocus
+    // Return works like Space on a focused button.
+    Keys.onReturnPressed: (evento) => { if (enabled) clicked(); evento.accepted = true }
+    Keys.onEnterPressed: (evento) => { if (enabled) clicked(); evento.accepted = true }
     hoverEnabled: true
     leftPadding: 18
     rightPadding: 18
@@ -50,8 +53,8 @@ Button {
             anchors.margins: -3
             radius: parent.radius + 3
             color: Theme.transparente
-            border.width: 2
-            border.color: Theme.tealMedio
+            border.width: Theme.larguraFoco
+            border.color: Theme.foco
         }
     }
 }

@@ -3,24 +3,38 @@ import QtQuick.Controls.Basic
 import Kestrova
 import Kestrova.Models
 
-// A multi-line editor bound by its owner. Ctrl+K still reaches the palette.
+// A multi-line editor bound by its owner. Tab and Shift+Tab move the focus on
+// like anywhere else (a clinical note never gets a stray tab); Ctrl+Tab
+// inserts one when it is really wanted. Ctrl+K still reaches the palette. A
+// scroll bar shows whenever the text is longer than the box.
 Rectangle {
     id: editor
     property alias text: area.text
     property alias rotulo: area.rotuloAcessivel
+    property alias area: area
+    property alias barra: barra
     property bool somenteLeitura: false
     signal editado(string texto)
 
     implicitHeight: 150
     radius: Theme.raioPequeno
     color: somenteLeitura ? Theme.papelFundo : Theme.superficie
-    border.width: area.activeFocus ? 2 : 1
-    border.color: area.activeFocus ? Theme.teal : Theme.line
+    border.width: area.activeFocus ? Theme.larguraFoco : 1
+    border.color: area.activeFocus ? Theme.foco : Theme.line
 
     ScrollView {
+        id: rolagem
         anchors.fill: parent
         anchors.margins: 2
         clip: true
+        ScrollBar.vertical: ScrollBar {
+            id: barra
+            parent: rolagem
+            x: rolagem.width - width
+            height: rolagem.height
+            policy: rolagem.contentHeight > rolagem.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
         TextArea {
             id: area
             property string rotuloAcessivel
@@ -35,11 +49,23 @@ Rectangle {
             selectionColor: Theme.tealMedio
             selectedTextColor: Theme.ink
             padding: 12
+            // Room for the scroll bar whether it shows or not: the text never reflows under it.
+            rightPadding: 12 + 10
             background: null
             onTextChanged: if (activeFocus) editor.editado(text)
             Keys.onPressed: (evento) => {
                 if (evento.key === Qt.Key_K && (evento.modifiers & Qt.ControlModifier)) {
                     Interface.paleta = !Interface.paleta
+                    evento.accepted = true
+                } else if (evento.key === Qt.Key_Tab && (evento.modifiers & Qt.ControlModifier)) {
+                    if (!readOnly)
+                        insert(cursorPosition, "\t")
+                    evento.accepted = true
+                } else if (evento.key === Qt.Key_Tab || evento.key === Qt.Key_Backtab) {
+                    var adiante = evento.key === Qt.Key_Tab && !(evento.modifiers & Qt.ShiftModifier)
+                    var proximo = area.nextItemInFocusChain(adiante)
+                    if (proximo)
+                        proximo.forceActiveFocus(adiante ? Qt.TabFocusReason : Qt.BacktabFocusReason)
                     evento.accepted = true
                 }
             }

@@ -18,9 +18,17 @@ Switch {
         y: parent.height / 2 - height / 2
         radius: height / 2
         color: chave.checked ? Theme.teal : Theme.line
-        border.width: chave.visualFocus ? 2 : 0
-        border.color: Theme.tealEscuro
         Behavior on color { ColorAnimation { duration: Theme.rapido } }
+        // The ring sits outside the track, on the page's own ground.
+        Rectangle {
+            visible: chave.visualFocus
+            anchors.fill: parent
+            anchors.margins: -4
+            radius: height / 2
+            color: Theme.transparente
+            border.width: Theme.larguraFoco
+            border.color: Theme.foco
+        }
         Rectangle {
             x: chave.checked ? parent.width - width - 3 : 3
             y: 3

@@ -61,9 +61,14 @@ Pagina {
         }
     }
 
-    RowLayout {
+    // Side by side on a wide window; the timeline goes under the flow card
+    // when the two would be too narrow to read.
+    GridLayout {
+        id: baixo
         Layout.fillWidth: true
-        spacing: 18
+        columns: width >= 900 ? 2 : 1
+        columnSpacing: 18
+        rowSpacing: 18
 
         Cartao {
             Layout.fillWidth: true
@@ -86,12 +91,14 @@ Pagina {
                     text: "Cada passo para e espera você aprovar. Nenhum CLI roda sozinho."
                     color: Theme.inkSuave
                 }
-                RowLayout {
+                // Wraps onto a second line rather than running under the next card.
+                Flow {
+                    objectName: "etapas"
                     Layout.fillWidth: true
                     spacing: 10
                     Repeater {
                         model: Interface.etapas
-                        delegate: RowLayout {
+                        delegate: Row {
                             required property var modelData
                             required property int index
                             spacing: 10
@@ -127,6 +134,7 @@ Pagina {
                                 }
                             }
                             Icone {
+                                anchors.verticalCenter: parent.verticalCenter
                                 visible: index < Interface.etapas.length - 1
                                 nome: "arrow.right"
                                 cor: Theme.teal

@@ -39,6 +39,7 @@ Pagina {
                     checked: ativo
                     hoverEnabled: true
                     onClicked: Workspace.modulo = modelData
+                    Keys.onReturnPressed: (evento) => { clicked(); evento.accepted = true }
                     leftPadding: 22
                     rightPadding: 22
                     contentItem: Text {
@@ -54,8 +55,8 @@ Pagina {
                         implicitHeight: 40
                         radius: 11
                         color: segmento.ativo ? Theme.superficie : segmento.hovered ? Theme.tealClaro : Theme.transparente
-                        border.width: segmento.ativo || segmento.visualFocus ? 1 : 0
-                        border.color: segmento.visualFocus ? Theme.teal : Theme.line
+                        border.width: segmento.visualFocus ? Theme.larguraFoco : segmento.ativo ? 1 : 0
+                        border.color: segmento.visualFocus ? Theme.foco : Theme.line
                         Behavior on color { ColorAnimation { duration: Theme.rapido } }
                     }
                 }

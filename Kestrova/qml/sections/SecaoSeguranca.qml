@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// Security: the six fixed rules.
+// Security: the six fixed rules and the audit trail of this session.
 Pagina {
     objectName: "secaoSeguranca"
 
@@ -66,5 +66,9 @@ Pagina {
                 }
             }
         }
+    }
+
+    CartaoAuditoria {
+        Layout.fillWidth: true
     }
 }

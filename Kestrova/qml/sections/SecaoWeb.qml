@@ -11,7 +11,7 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: Theme.margem
-        anchors.topMargin: Theme.margem - 4
+        anchors.topMargin: Theme.topoPagina
         spacing: 18
 
         RowLayout {

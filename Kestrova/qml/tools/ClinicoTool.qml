@@ -57,6 +57,8 @@ GridLayout {
         Resultado {
             rotulo: "Resultado da dose"
             text: Workspace.resultadoDose
+            tipo: Workspace.resultadoDoseTipo
+            linhasReservadas: 2
         }
     }
 
@@ -68,6 +70,7 @@ GridLayout {
         icone: "doc.text"
 
         Editor {
+            objectName: "editorNota"
             Layout.fillWidth: true
             implicitHeight: 168
             rotulo: "Nota clínica"
@@ -80,9 +83,9 @@ GridLayout {
         }
         Resultado {
             visible: Workspace.auditoriaNota !== ""
-            alerta: true
             rotulo: "Achados da auditoria"
             text: Workspace.auditoriaNota
+            tipo: Workspace.auditoriaNotaTipo
         }
     }
 
@@ -108,6 +111,7 @@ GridLayout {
             visible: Workspace.textoLimpo !== ""
             rotulo: "Texto desidentificado"
             text: Workspace.textoLimpo
+            tipo: Workspace.textoLimpoTipo
         }
     }
 
@@ -118,11 +122,8 @@ GridLayout {
         titulo: "MV"
         icone: "lock"
 
-        Resultado {
-            rotulo: "MV"
-            text: Workspace.mvMensagem
-        }
-        RowLayout {
+        Flow {
+            Layout.fillWidth: true
             spacing: 12
             Botao {
                 text: "Ler estrutura (mock)"
@@ -133,6 +134,12 @@ GridLayout {
                 icone: "lock"
                 onClicked: Workspace.tentarEscreverMV()
             }
+        }
+        Resultado {
+            rotulo: "MV"
+            text: Workspace.mvMensagem
+            tipo: Workspace.mvMensagemTipo
+            linhasReservadas: 2
         }
     }
 }

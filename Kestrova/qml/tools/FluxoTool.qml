@@ -4,7 +4,7 @@ import Kestrova
 import Kestrova.Models
 
 // The approval-gated workflow: a command line, the explicit consent, the
-// reply and the phase of the current run, with the run panel below.
+// phase of the current run with its approval, the reply, and the run panel.
 Grupo {
     objectName: "ferramentaFluxo"
     titulo: "Fluxo com aprovação a cada passo"
@@ -37,19 +37,18 @@ Grupo {
         onToggled: Workspace.autorizaTrecho = checked
     }
 
-    Resultado {
-        rotulo: "Resposta"
-        text: Workspace.transcricao
-    }
-
     RowLayout {
         Layout.fillWidth: true
         spacing: 12
         Texto { text: "Fase"; color: Theme.inkSuave; font.weight: Font.DemiBold }
         Chip {
+            objectName: "chipFase"
             texto: Workspace.fase
-            icone: "clock"
-            tom: Workspace.fase === "sem fluxo" ? "neutro" : "teal"
+            // A clock only while something waits; a finished run shows a check.
+            icone: Workspace.fase === "concluído" ? "checkmark"
+                 : Workspace.fase === "cancelado" ? "xmark"
+                 : Workspace.fase === "sem fluxo" ? "" : "clock"
+            tom: Workspace.fase === "sem fluxo" ? "neutro" : Workspace.fase === "cancelado" ? "warn" : "teal"
         }
         Item { Layout.fillWidth: true }
         Botao {
@@ -57,6 +56,15 @@ Grupo {
             icone: "checkmark"
             onClicked: Workspace.aprovarPasso()
         }
+    }
+
+    // Below every control: a longer reply grows downwards and moves none of them.
+    Resultado {
+        objectName: "resposta"
+        rotulo: "Resposta"
+        text: Workspace.transcricao
+        tipo: Workspace.transcricaoTipo
+        linhasReservadas: 2
     }
 
     PainelExecucao {}

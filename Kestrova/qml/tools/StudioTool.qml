@@ -24,5 +24,6 @@ Grupo {
     Resultado {
         rotulo: "Plano"
         text: Workspace.studio
+        tipo: Workspace.studioTipo
     }
 }
