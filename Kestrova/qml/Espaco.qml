@@ -139,7 +139,8 @@ Item {
         ignoreUnknownSignals: true
         function onActiveFocusItemChanged() {
             var item = espaco.Window.window ? espaco.Window.window.activeFocusItem : null
-            if (!espaco.modal && item && espaco.contem(espaco, item))
+            if (!espaco.modal && item && espaco.contem(espaco, item) && !espaco.contem(paleta, item)
+                    && !espaco.contem(gaveta, item))
                 espaco.ultimoFoco = item
         }
     }

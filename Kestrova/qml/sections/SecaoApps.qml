@@ -27,6 +27,7 @@ Pagina {
                 checkable: true
                 checked: ativo
                 onClicked: Interface.filtro = modelData
+                Keys.onReturnPressed: (evento) => { clicked(); evento.accepted = true }
                 hoverEnabled: true
                 leftPadding: 16
                 rightPadding: 16
@@ -44,8 +45,18 @@ Pagina {
                     radius: 18
                     color: filtro.ativo ? Theme.teal : filtro.hovered ? Theme.tealClaro : Theme.superficie
                     border.width: filtro.ativo ? 0 : 1
-                    border.color: filtro.visualFocus ? Theme.teal : Theme.line
+                    border.color: Theme.line
                     Behavior on color { ColorAnimation { duration: Theme.rapido } }
+                    // Outside the pill, so it shows on the filled one too.
+                    Rectangle {
+                        visible: filtro.visualFocus
+                        anchors.fill: parent
+                        anchors.margins: -4
+                        radius: height / 2
+                        color: Theme.transparente
+                        border.width: Theme.larguraFoco
+                        border.color: Theme.foco
+                    }
                 }
             }
         }
@@ -69,15 +80,17 @@ Pagina {
                 text: modelData.nome
                 Accessible.name: modelData.nome + ", " + modelData.categoria + ", fase " + modelData.fase
                 hoverEnabled: true
+                objectName: "ladrilho" + modelData.id
                 onClicked: Interface.detalhe = modelData.id
+                Keys.onReturnPressed: (evento) => { clicked(); evento.accepted = true }
                 scale: ladrilho.hovered ? 1.02 : 1
                 Behavior on scale { NumberAnimation { duration: Theme.medio; easing.type: Easing.OutCubic } }
 
                 background: Rectangle {
                     radius: Theme.raio
                     color: Theme.superficie
-                    border.width: ladrilho.hovered || ladrilho.visualFocus ? 2 : 1
-                    border.color: ladrilho.hovered || ladrilho.visualFocus ? Theme.teal : Theme.line
+                    border.width: ladrilho.hovered || ladrilho.visualFocus ? Theme.larguraFoco : 1
+                    border.color: ladrilho.hovered || ladrilho.visualFocus ? Theme.foco : Theme.line
                     Behavior on border.color { ColorAnimation { duration: Theme.rapido } }
                     Rectangle {
                         z: -1
