@@ -65,7 +65,7 @@ Pagina {
     GridLayout {
         id: grade
         Layout.fillWidth: true
-        columns: width > 1100 ? 5 : 4
+        columns: width > 1100 ? 5 : width > 860 ? 4 : 3
         columnSpacing: 18
         rowSpacing: 18
 

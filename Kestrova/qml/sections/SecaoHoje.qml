@@ -44,7 +44,8 @@ Pagina {
 
     GridLayout {
         Layout.fillWidth: true
-        columns: 4
+        // Two by two when four would cut the figures.
+        columns: width >= 900 ? 4 : 2
         columnSpacing: 18
         rowSpacing: 18
         Repeater {
