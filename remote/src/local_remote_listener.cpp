@@ -281,9 +281,11 @@ struct LocalRemoteListener::Network {
     return true;
   }
 
-  // Adds a connection to the room's epoll set and to the list; the list's
-  // end when it cannot be watched (the connection is then closed).
+  // Adds a connection to the room's epoll set and to the list, making room
+  // first when the room is full; the list's end when it cannot be watched
+  // (the connection is then closed).
   EntryList::iterator enter(EntryList& list, int fd, const tcp& protocol, std::string received) {
+    if (waiting.size() + draining.size() >= capacity) evictOldest();
     const bool drains = &list == &draining;
     const auto deadline = Clock::now() + (drains ? Clock::duration(lingerDeadline) : Clock::duration(requestDeadline));
     auto entry = list.insert(list.end(), Entry{fd, protocol, deadline, std::move(received), {}, drains, 0});
@@ -303,10 +305,7 @@ struct LocalRemoteListener::Network {
     return entry;
   }
 
-  void admit(int fd, const tcp& protocol, std::string received) {
-    if (waiting.size() + draining.size() >= capacity) evictOldest();
-    enter(waiting, fd, protocol, std::move(received));
-  }
+  void admit(int fd, const tcp& protocol, std::string received) { enter(waiting, fd, protocol, std::move(received)); }
 
   // Closes the oldest connection still waiting for its request, without an
   // answer (or, with none waiting, the oldest one being drained); false when
