@@ -3,6 +3,7 @@
 // glued to an abbreviated title, with apostrophes or hyphens, and the rest of
 // a labelled name that the de-identifier left after its "[NOME]" token.
 
+#include <algorithm>
 #include <array>
 
 #include "strict_words.hpp"
@@ -33,12 +34,59 @@ bool hasClinicalEnding(std::string_view folded) {
       "nte"sv,  "ntes"sv, "ndo"sv,  "vel"sv,   "veis"sv, "al"sv,    "ais"sv,   "ar"sv,     "ario"sv,  "aria"sv,
       "ismo"sv, "ite"sv,  "ites"sv, "ose"sv,   "oses"sv, "oma"sv,   "omas"sv,  "emia"sv,   "algia"sv, "patia"sv,
       "tomia"sv, "plasia"sv, "ncia"sv, "cao"sv, "coes"sv, "ema"sv,  "eia"sv,   "ua"sv,
+      // and of the Latin names of germs: "STAPHYLOCOCCUS", "PSEUDOMONAS", "PNEUMONIAE"
+      "coccus"sv, "bacter"sv, "monas"sv, "ae"sv,
   };
 
   for (const auto ending : endings) {
     if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
   }
   return false;
+}
+
+// Spellings Portuguese words do not have but Brazilian given names often do
+// ("KAUANNY", "KETLYN", "THAYLLA", "WESLEY"): k, w, y, a doubled consonant
+// other than rr and ss, or th, ph, sh.
+bool hasNameSpelling(std::string_view folded) {
+  if (folded.find_first_of("kwy") != std::string_view::npos) return true;
+  for (std::size_t at = 0; at + 1 < folded.size(); ++at) {
+    const char c = folded[at];
+    const char next = folded[at + 1];
+    const bool consonant = c >= 'a' && c <= 'z' && std::string_view("aeiou").find(c) == std::string_view::npos;
+    if (consonant && c == next && c != 'r' && c != 's') return true;
+    if (next == 'h' && (c == 't' || c == 'p' || c == 's')) return true;
+  }
+  return false;
+}
+
+// Endings of drug names, which the word list does not carry either.
+bool hasDrugEnding(std::string_view folded) {
+  using namespace std::string_view_literals;
+  static constexpr std::array endings = {"ina"sv, "ona"sv, "ol"sv,  "em"sv,  "ato"sv, "ida"sv, "azol"sv,
+                                         "pril"sv, "vir"sv, "mab"sv, "pam"sv, "lam"sv, "xacino"sv};
+  for (const auto ending : endings) {
+    if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
+  }
+  return false;
+}
+
+// Words listed both ways without a plural that still read as things, not
+// names, when more words follow them ("LEITE MATERNO", "DOCE DE LEITE").
+bool isCommonThing(std::string_view folded) {
+  using namespace std::string_view_literals;
+  static constexpr std::array things = {"leite"sv, "doce"sv,  "cha"sv,    "cima"sv,   "onda"sv,   "norte"sv,
+                                        "sul"sv,   "oeste"sv, "capim"sv,  "diesel"sv};
+  return std::find(things.begin(), things.end(), folded) != things.end();
+}
+
+// Numbers in words are counts after a title ("SETE DIAS DE FEBRE"), though
+// streets are named after them.
+bool isNumberWord(std::string_view folded) {
+  using namespace std::string_view_literals;
+  static constexpr std::array numbers = {"dois"sv, "duas"sv,  "tres"sv, "quatro"sv, "cinco"sv, "seis"sv,
+                                         "sete"sv, "oito"sv,  "nove"sv, "dez"sv,    "onze"sv,  "doze"sv,
+                                         "treze"sv, "quinze"sv, "vinte"sv, "trinta"sv};
+  return std::find(numbers.begin(), numbers.end(), folded) != numbers.end();
 }
 
 // How much a word after a title says "name". Title case is the writer's own
@@ -53,10 +101,18 @@ bool hasClinicalEnding(std::string_view folded) {
 // ("Paciente, Feminino", "pela tia\nExame: ...") rather than a name.
 Weight weigh(std::string_view word, const std::string& folded, bool detached, const NameLexicon* lexicon) {
   const unsigned wordRoles = roles(folded);
-  if (wordRoles & (role::notAName | role::title)) return Weight::none;
+  if ((wordRoles & (role::notAName | role::title)) || isNumberWord(folded)) return Weight::none;
   if (isTitleCase(word)) {
-    if (detached && listing(word, lexicon) == NameLexicon::Listing::common) return Weight::none;
-    return Weight::strong;
+    if (!detached) return Weight::strong;
+    // Where a sentence may start, a word that is also a common one ("Bom") says less.
+    switch (listing(word, lexicon)) {
+      case NameLexicon::Listing::common:
+        return Weight::none;
+      case NameLexicon::Listing::both:
+        return Weight::weak;
+      default:
+        return Weight::strong;
+    }
   }
   if (!isCapitals(word)) return Weight::none;
   switch (listing(word, lexicon)) {
@@ -67,7 +123,8 @@ Weight weigh(std::string_view word, const std::string& folded, bool detached, co
     case NameLexicon::Listing::unlisted: {
       if (folded.size() < 4 || !hasVowel(folded) || hasClinicalEnding(folded)) return Weight::none;
       const bool listMissing = (lexicon != nullptr ? *lexicon : NameLexicon::shared()).empty();
-      return listMissing ? Weight::weak : Weight::faint;
+      const bool spelledAsName = hasNameSpelling(folded) && !hasDrugEnding(folded);
+      return listMissing || spelledAsName ? Weight::weak : Weight::faint;
     }
     case NameLexicon::Listing::common:
       return Weight::none;
@@ -91,6 +148,18 @@ std::string_view withoutQuotesAndBrackets(std::string_view word) {
   return word;
 }
 
+// Marks written between a title and a name: "Paciente - Maria", "Paciente:- Maria", "Paciente = Maria".
+constexpr std::string_view leadMarks = "-:=|/>";
+
+bool isLeadMarks(std::string_view word) {
+  return !word.empty() && word.find_first_not_of(leadMarks) == std::string_view::npos;
+}
+
+std::string_view withoutTrailingLeadMarks(std::string_view word) {
+  while (!word.empty() && leadMarks.find(word.back()) != std::string_view::npos) word.remove_suffix(1);
+  return word;
+}
+
 struct NameGroups {
   bool full = false;
   bool single = false;
@@ -108,30 +177,41 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       titleRoles = pairRoles(first, all[i + 1].key);
       start = i + 2;
     }
+    // "Paciente:-", "Paciente=" end with the marks that lead to a name.
+    bool separated = false;
     if (titleRoles == 0) {
       titleRoles = all[i].roles;
       start = i + 1;
-      if (!(titleRoles & role::title)) continue;
+      if (!(titleRoles & role::title)) {
+        const auto unmarked = withoutTrailingLeadMarks(all[i].text);
+        if (unmarked.size() == all[i].text.size() || unmarked.empty()) continue;
+        titleRoles = roles(key(unmarked));
+        if (!(titleRoles & role::title)) continue;
+        separated = true;
+      }
       // "D." stands for "Dona" only written so.
       if (first == "d" && all[i].text != "D.") continue;
     }
 
-    const std::string_view titleWord = withoutQuotesAndBrackets(all[start - 1].text);
-    bool extended = !(titleRoles & role::guardTitle);
+    const std::string_view titleWord =
+        separated ? std::string_view() : withoutQuotesAndBrackets(all[start - 1].text);
+    bool extended = separated || !(titleRoles & role::guardTitle);
     bool afterComma = false;
     if (!titleWord.empty()) {
       const char last = titleWord.back();
-      if (last == '!' || last == '?' || last == ';') continue;
+      if (last == '!' || last == '?') continue;
       if (last == '.' && !(roles(key(titleWord)) & role::abbreviation)) continue;
-      afterComma = last == ',';
+      // After a comma or a semicolon a capitalised word may open a new clause.
+      afterComma = last == ',' || last == ';';
       extended = extended || afterComma;
     }
 
     std::size_t j = start;
-    // "Paciente - Maria", "Paciente : Maria"
-    if (j < all.size() && (all[j].text == "-" || all[j].text == ":")) {
+    // "Paciente - Maria", "Paciente : Maria", "Paciente => Maria"
+    if (j < all.size() && isLeadMarks(all[j].text)) {
       ++j;
       extended = true;
+      separated = true;
     }
     // "avó paterna Maria Souza", "responsável legal Ana Lima"
     if (j < all.size() && !(titleRoles & role::guardTitle)) {
@@ -143,33 +223,57 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     }
     std::vector<Weight> names;
     bool initial = false;
+    // Whether the first name word may be a given name on its own, when it ends
+    // the name with punctuation or the text (`alone`) or when a word that is no
+    // name follows it (`aloneFollowed`).
+    bool alone = false;
+    bool aloneFollowed = false;
+    bool closed = false;
+    const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
     for (; j < all.size() && names.size() < 5; ++j) {
-      const std::string_view written = all[j].text;
+      std::string_view written = all[j].text;
       if (isInitial(written)) {
         initial = true;
         continue;
+      }
+      // "Paciente -Maria Souza"
+      if (names.empty() && written.size() > 1 && leadMarks.find(written.front()) != std::string_view::npos) {
+        written.remove_prefix(std::min(written.find_first_not_of(leadMarks), written.size()));
+        separated = true;
+        extended = true;
       }
       const std::string_view word = withoutFinalPeriod(bare(written));
       const std::string folded = NameLexicon::folded(word);
       if (!names.empty() && (roles(folded) & role::connector)) continue;
       const std::size_t titleEnd = all[start - 1].offset + all[start - 1].text.size();
-      const bool detached = afterComma ||
+      const bool detached = afterComma || separated ||
                             (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') !=
                                               std::string_view::npos ||
                                           written.ends_with(':')));
-      Weight weight = weigh(word, folded, detached, lexicon);
+      const Weight weight = weigh(word, folded, detached, lexicon);
       if (weight == Weight::none) break;
-      // A given name listed both ways ("MARIA", "JOAO") stands alone at the
-      // end of a name, where adjectives listed both ways ("PARDO") have plurals.
-      const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
-      if (weight == Weight::weak && names.empty() && (endsName(written) || j + 1 == all.size()) &&
-          !(roles(folded) & (role::month | role::unit)) && list.listing(word) == NameLexicon::Listing::both &&
-          !list.listsPlural(word)) {
-        weight = Weight::strong;
+      if (names.empty() && weight == Weight::weak && !(roles(folded) & (role::month | role::unit))) {
+        const auto listed = list.listing(word);
+        // A given name listed both ways ("MARIA", "JOAO") has no plural,
+        // where adjectives listed both ways ("PARDO") do; one the list lacks
+        // may be spelt as only names are ("THAYLLA").
+        const bool given = listed == NameLexicon::Listing::both && !list.listsPlural(word);
+        const bool spelt = listed == NameLexicon::Listing::unlisted && !list.empty();
+        alone = given || spelt;
+        // Before more words, a plural form ("SANTOS", "DORES") or a thing
+        // ("LEITE MATERNO") is not a name, nor a word spelt as a germ or a
+        // drug may be ("ZIKA POSITIVO"); nor anything joined to what follows.
+        const bool joined = j + 1 < all.size() && (all[j + 1].roles & role::connector);
+        aloneFollowed = given && !joined && !folded.ends_with('s') && !isCommonThing(folded);
       }
       names.push_back(weight);
-      if (endsName(written)) break;
+      if (endsName(written)) {
+        closed = true;
+        break;
+      }
     }
+    closed = closed || j >= all.size();
+    if (names.size() == 1 && !initial && (closed ? alone : aloneFollowed)) names.front() = Weight::strong;
     if (initial && !names.empty()) names.push_back(Weight::weak);
     std::size_t strong = 0;
     std::size_t weak = 0;

@@ -255,13 +255,43 @@ bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
     }
     return false;
   };
+  // A month and a year without the day still date an event of someone's
+  // life: "maio de 2020", "mai/2020", "MARÇO/2019"; "em maio" alone is prose.
+  static const Regex monthYear = Regex::fixed(
+      R"((?i)^(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:19|20)\d{2}\b|^(?:jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)[/\-]\d{2}\b(?![/\-.,]?\d))");
   for (const auto& word : all) {
     if (!holdsMonth(word)) continue;
     const auto lead = before(text, word.offset, 16);
     const auto start = static_cast<std::size_t>(lead.data() - text.data());
     if (date.search(after(text, start, lead.size() + word.text.size() + 24))) return true;
+    // The month may follow a separator inside the word ("05/mai/2020" is taken above).
+    std::size_t monthAt = word.offset;
+    while (monthAt < word.offset + word.text.size() && !isAsciiLetter(text[monthAt])) ++monthAt;
+    if (monthYear.search(after(text, monthAt, word.text.size() + 16))) return true;
   }
   return false;
+}
+
+// "05/2020", "12-2019"; a month without its leading zero only after a date
+// word ("em 5/2020"), since dilutions are written the same way ("1/2000").
+bool hasMonthAndYear(std::string_view text, const Chain& chain) {
+  if (chain.elements.size() != 2) return false;
+  const auto& month = chain.elements[0];
+  const auto& year = chain.elements[1];
+  const auto join = chain.joins[0];
+  if (join != "/" && join != "-" && join != ".") return false;
+  if (month.mask || month.fraction || year.mask || year.fraction || !isYear(year)) return false;
+  if (month.digits > 2 || month.value < 1 || month.value > 12) return false;
+  if (month.begin > 0 && (isDigit(text[month.begin - 1]) || text[month.begin - 1] == '/')) return false;
+  if (year.end < text.size() && (isAsciiLetter(text[year.end]) || text[year.end] == '/')) return false;
+  if (join == "." && text[month.begin] != '0') return false;
+  // "10/2020 mg" is a measure.
+  std::size_t next = year.end;
+  while (next < text.size() && isBlank(text[next])) ++next;
+  std::size_t nextEnd = next;
+  while (nextEnd < text.size() && (isAsciiLetter(text[nextEnd]) || text[nextEnd] == '%')) ++nextEnd;
+  if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return false;
+  return month.digits == 2 || afterDateCue(text, month.begin);
 }
 
 // "pront. 12345", "matrícula: 4521", "registro hospitalar 45.321", "atendimento nº 8812".
@@ -279,6 +309,32 @@ bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
       if (digits >= 2) return true;
     }
     if (numbered.search(window)) return true;
+  }
+  return false;
+}
+
+// Documents and record numbers the de-identifier does not know, with a number
+// long enough to point at someone: "RG 12345", "ID: 4567", "cartão SUS 4567",
+// "código do paciente 4567", "nº do atendimento 12345", "título de eleitor 4567".
+bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all) {
+  static const Regex labelled = Regex::fixed(
+      R"((?i)^(?:id|cpf|cns|rg|cnh|passaporte|nis|pis|pasep|ctps|senha|sus|cart[aã]o(?:\h+(?:do\h+)?sus|\h+nacional\h+de\h+sa[uú]de)?|t[ií]tulo\h+(?:de\h+)?eleitor|c[oó]d(?:igo|\.)?\h+(?:(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro))|(?:n[ºo°]\.?|n[uú]mero)\h*d[oa]\h+(?:paciente|atendimento|prontu[aá]rio|registro|cart[aã]o|documento))\b[\h:#.\-]*(?:n[ºo°]\.?\h*)?[\h:#\-]*(?:[A-Za-z]{1,3}[\-.]?)?(\d(?:[\d.\-/]*\d)?)(?!\h*(?:anos?|a\b|meses|m\b|dias?|d\b|semanas?|kg|g\b|mg|ml|cm|%|h\b|horas?|vezes|x\b)))");
+  for (const auto& word : all) {
+    if (word.text.starts_with('[') || word.text.size() > 16) continue;
+    const std::string& k = word.key;
+    if (!(word.roles & role::documentCue) && k != "id" && k != "cnh" && k != "pasep" && k != "senha" &&
+        k != "titulo" && k != "codigo" && k != "cod" && k != "no" && k != "n" && k != "n°" && k != "numero") {
+      continue;
+    }
+    const auto window = after(text, word.offset, 80);
+    for (const auto& match : labelled.findAll(window)) {
+      if (match.groups.empty() || match.groups[0].begin == std::string_view::npos) continue;
+      int digits = 0;
+      for (std::size_t at = match.groups[0].begin; at < match.groups[0].end; ++at) {
+        digits += isDigit(window[at]) ? 1 : 0;
+      }
+      if (digits >= 4) return true;
+    }
   }
   return false;
 }
@@ -307,13 +363,15 @@ bool hasRecordContinued(std::string_view text) {
 }  // namespace
 
 void findNumbers(std::string_view reading, const std::vector<Word>& all, StrictReading::Findings& findings) {
-  if (hasRecordContinued(reading) || hasLabelledRecord(reading, all) || hasWrittenDate(reading, all)) {
+  if (hasRecordContinued(reading) || hasLabelledRecord(reading, all) || hasWrittenDate(reading, all) ||
+      hasLabelledDocument(reading, all)) {
     findings.identifierRemains = true;
     return;
   }
   for (const auto& chain : chains(reading)) {
     if (chain.elements.size() < 2) continue;
     if (spreadIdentifier(reading, chain) || hasFullNumericDate(chain) || hasShortYearDate(reading, chain) ||
+        hasMonthAndYear(reading, chain) ||
         (visibleDigits(chain) >= 7 && afterDocumentCue(reading, chain))) {
       findings.identifierRemains = true;
       return;

@@ -10,12 +10,17 @@ namespace kv::strict {
 namespace {
 
 bool hasEmail(std::string_view reading) {
-  const bool marked = reading.find('@') != std::string_view::npos ||
-                      NameLexicon::folded(reading).find("arroba") != std::string::npos ||
-                      reading.find("(at)") != std::string_view::npos || reading.find("[at]") != std::string_view::npos;
+  const auto has = [&](std::string_view mark) {
+    return std::search(reading.begin(), reading.end(), mark.begin(), mark.end(), [](char a, char b) {
+             return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
+           }) != reading.end();
+  };
+  const bool marked = reading.find('@') != std::string_view::npos || has("arroba") || has("(at)") ||
+                      has("[at]") || has("{at}") || has(" at ");
   if (!marked) return false;
+  // The at sign spelt out ("at", "arroba", bracketed or between blanks), and so the dot.
   static const Regex email = Regex::fixed(
-      R"((?i)[\p{L}\p{N}._%+\-]+\h*(?:@|\(at\)|\[at\]|\harroba\h)\h*[\p{L}\p{N}\-]+(?:\h*(?:\.|\(dot\)|\[dot\]|\hponto\h)\h*[\p{L}\p{N}\-]+)+)");
+      R"((?i)[\p{L}\p{N}._%+\-]+\h*(?:@|[(\[{]\h*(?:at|arroba)\h*[)\]}]|\h(?:at|arroba)\h)\h*[\p{L}\p{N}\-]+(?:\h*(?:\.|[(\[{]\h*(?:dot|ponto)\h*[)\]}]|\h(?:dot|ponto)\h)\h*[\p{L}\p{N}\-]+)+)");
   return email.search(reading);
 }
 
@@ -41,6 +46,7 @@ bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
   const std::string& marker = all[house].key;
   const bool comma = all[i + 1].text.ends_with(',');
   if (marker == "n" || marker == "no" || marker == "numero" || marker == "num" || marker == "casa" ||
+      marker == "km" ||
       marker == "lote" || marker == "lt" || marker == "bloco" || marker == "bl" || all[house].text == "nº" ||
       all[house].text == "Nº") {
     ++house;
@@ -59,7 +65,8 @@ bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
 // lower case counts only after a connector ("rua das flores 123"): "caiu na
 // rua 2 dias" or "morador de rua há 5 anos" are prose.
 bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) {
-  static const std::vector<std::string_view> abbreviated = {"r", "av", "tv", "trav", "al", "pca", "rod", "estr"};
+  static const std::vector<std::string_view> abbreviated = {"r",   "av",  "tv",  "trav", "al",
+                                                            "pca", "pc", "rod", "estr"};
   // Abbreviations that, unlike "R" or "AL", stand for nothing else before a capitalised name.
   static const std::vector<std::string_view> bareAbbreviated = {"av", "trav", "rod", "estr"};
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -96,6 +103,7 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
         continue;
       }
       if (nameWords > 0 && (folded == "n" || folded == "no" || folded == "numero" || folded == "num" ||
+                            folded == "km" ||
                             written == "-" || written == "nº" || written == "Nº")) {
         continue;
       }

@@ -67,7 +67,7 @@ const Roles& roleTable() {
     give(t, {"pront", "prontuario", "matricula", "matr", "registro", "reg", "mrn", "atendimento", "ficha"},
          role::recordLabel);
     give(t,
-         {"rua", "r", "avenida", "av", "travessa", "tv", "trav", "alameda", "al", "praca", "pca", "rodovia", "rod",
+         {"rua", "r", "avenida", "av", "travessa", "tv", "trav", "alameda", "al", "praca", "pca", "pc", "rodovia", "rod",
           "estrada", "estr", "largo", "viela", "beco", "ladeira", "quadra", "qd"},
          role::street);
     give(t,

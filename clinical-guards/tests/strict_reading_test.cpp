@@ -156,6 +156,8 @@ TEST(StrictReadingTest, NormalisedReading) {
       // Ordinal indicators stay: "nº 12345" is what the record rule reads.
       {"Sr\u00AA 1\u00BA \uFF4E\u00BA", "Sr\u00AA 1\u00BA n\u00BA"},
       {"febre há 3 dias", "febre há 3 dias"},
+      // Characters drawn blank read as blanks.
+      {"paciente\u2800Maria\u3164Souza\uFFA0Lima\u115F\u1160x", "paciente Maria Souza Lima  x"},
   };
   for (const auto& [text, reading] : rows) {
     EXPECT_EQ(StrictReading::normalised(text), reading) << text;

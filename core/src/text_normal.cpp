@@ -149,6 +149,12 @@ char separatorReading(char32_t c) {
   return std::string_view("/.,:;-'()").find(ascii) != std::string_view::npos ? ascii : 0;
 }
 
+// Characters drawn as an empty space that are not white space: the Braille
+// blank and the Hangul fillers. Between words they separate words.
+bool isBlankLookalike(char32_t c) {
+  return c == U'\u2800' || c == U'\u115F' || c == U'\u1160' || c == U'\u3164' || c == U'\uFFA0';
+}
+
 bool isLeftoverMark(char32_t c) {
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_MN_MASK | U_GC_ME_MASK)) != 0;
 }
@@ -159,12 +165,12 @@ bool isAsciiDigitByte(char c) { return c >= '0' && c <= '9'; }
 bool mayChange(char32_t c) {
   if (c < 0x80) return c == U'`';
   if (isPlainLatin1(c)) return false;
-  return isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isNonAsciiDigit(c) || isForeignLetter(c) ||
-         isLeftoverMark(c) || separatorReading(c) != 0;
+  return isBlankLookalike(c) || isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isNonAsciiDigit(c) ||
+         isForeignLetter(c) || isLeftoverMark(c) || separatorReading(c) != 0;
 }
 
-// Default ignorables out, dashes, apostrophes and other separators unified,
-// digits as ASCII; a lone bullet between digits is a separator too ("123•456").
+// Blank look-alikes as blanks, default ignorables out, dashes, apostrophes and
+// other separators unified, digits as ASCII; a lone bullet between digits is a separator too ("123•456").
 std::string unifiedMarks(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -174,6 +180,8 @@ std::string unifiedMarks(std::string_view text) {
     offset += cp.byteLength;
     if (cp.value < 0x80 && cp.value != U'`') {
       out += bytes;
+    } else if (isBlankLookalike(cp.value)) {
+      out += ' ';
     } else if (isDefaultIgnorable(cp.value)) {
       continue;
     } else if (isDash(cp.value)) {

@@ -24,7 +24,8 @@ std::string nfkc(std::string_view text);
 std::string latinLookalikesAsLatin(std::string_view text);
 
 // All of the above in one reading (the ordinal indicators "º" and "ª" kept
-// as written), plus: every dash and minus sign as "-", typographic
+// as written), plus: characters drawn blank (Braille blank, Hangul fillers)
+// as a blank, every dash and minus sign as "-", typographic
 // apostrophes and primes as "'", other separators drawn like "/", ".", ",",
 // ":" or "-" as those, decimal digits of any script as ASCII digits, and
 // combining marks that compose with nothing dropped. Idempotent; returns the text itself (same bytes) when it is
