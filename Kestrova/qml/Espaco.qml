@@ -130,6 +130,8 @@ Item {
     }
 
     onModalChanged: Qt.callLater(ajustarFoco)
+    // From the first frame on, typed text has somewhere to go.
+    Component.onCompleted: Qt.callLater(ajustarFoco)
     Connections {
         target: Interface
         function onDetalheChanged() { Qt.callLater(espaco.ajustarFoco) }

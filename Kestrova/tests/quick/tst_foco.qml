@@ -166,6 +166,7 @@ Item {
 
             keySequence("Ctrl+K")
             tryCompare(Interface, "paleta", true)
+            tryCompare(espaco.paleta, "opacity", 1)  // faded in
             mouseClick(espaco, 40, espaco.height - 20)  // outside the box
             compare(Interface.paleta, false)
             tryVerify(function() { return focado() === novo }, 2000, "so does a click outside")
