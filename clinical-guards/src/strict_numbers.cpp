@@ -319,14 +319,22 @@ bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
 bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all) {
   static const Regex labelled = Regex::fixed(
       R"((?i)^(?:id|cpf|cns|rg|cnh|passaporte|nis|pis|pasep|ctps|senha|sus|cart[aã]o(?:\h+(?:do\h+)?sus|\h+nacional\h+de\h+sa[uú]de)?|t[ií]tulo\h+(?:de\h+)?eleitor|c[oó]d(?:igo|\.)?\h+(?:(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro))|(?:n[ºo°]\.?|n[uú]mero)\h*d[oa]\h+(?:paciente|atendimento|prontu[aá]rio|registro|cart[aã]o|documento))\b[\h:#.\-]*(?:n[ºo°]\.?\h*)?[\h:#\-]*(?:[A-Za-z]{1,3}[\-.]?)?(\d(?:[\d.\-/]*\d)?)(?!\h*(?:anos?|a\b|meses|m\b|dias?|d\b|semanas?|kg|g\b|mg|ml|cm|%|h\b|horas?|vezes|x\b)))");
-  for (const auto& word : all) {
-    if (word.text.starts_with('[') || word.text.size() > 16) continue;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto& word = all[i];
+    if (!(word.roles & role::documentCue) || word.text.starts_with('[') || word.text.size() > 16) continue;
+    // Words that open a label only with the next one: "nº do", "código do", "cartão SUS", "título de".
     const std::string& k = word.key;
-    if (!(word.roles & role::documentCue) && k != "id" && k != "cnh" && k != "pasep" && k != "senha" &&
-        k != "titulo" && k != "codigo" && k != "cod" && k != "no" && k != "n" && k != "n°" && k != "numero") {
-      continue;
+    if (k == "no" || k == "n" || k == "numero" || k == "codigo" || k == "cod" || k == "titulo" || k == "cartao") {
+      if (i + 1 == all.size()) continue;
+      const std::string& next = all[i + 1].key;
+      if (next != "do" && next != "da" && next != "de" && next != "sus" && next != "nacional" && next != "eleitor" &&
+          next != "paciente") {
+        continue;
+      }
     }
     const auto window = after(text, word.offset, 80);
+    const auto firstDigit = window.find_first_of("0123456789");
+    if (firstDigit == std::string_view::npos || firstDigit > 48) continue;
     for (const auto& match : labelled.findAll(window)) {
       if (match.groups.empty() || match.groups[0].begin == std::string_view::npos) continue;
       int digits = 0;

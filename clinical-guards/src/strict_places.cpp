@@ -10,13 +10,16 @@ namespace kv::strict {
 namespace {
 
 bool hasEmail(std::string_view reading) {
-  const auto has = [&](std::string_view mark) {
-    return std::search(reading.begin(), reading.end(), mark.begin(), mark.end(), [](char a, char b) {
-             return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
-           }) != reading.end();
-  };
-  const bool marked = reading.find('@') != std::string_view::npos || has("arroba") || has("(at)") ||
-                      has("[at]") || has("{at}") || has(" at ");
+  // One pass for "@", the word "at" and "arroba" in any case; the pattern decides.
+  bool marked = reading.find('@') != std::string_view::npos;
+  const auto lower = [&](std::size_t at) { return at < reading.size() ? static_cast<char>(reading[at] | 0x20) : ' '; };
+  const auto letter = [&](std::size_t at) { return lower(at) >= 'a' && lower(at) <= 'z'; };
+  for (std::size_t at = 0; !marked && at + 1 < reading.size(); ++at) {
+    if (lower(at) != 'a') continue;
+    const bool word = lower(at + 1) == 't' && (at == 0 || !letter(at - 1)) && !letter(at + 2);
+    marked = word || (lower(at + 1) == 'r' && lower(at + 2) == 'r' && lower(at + 3) == 'o' && lower(at + 4) == 'b' &&
+                      lower(at + 5) == 'a');
+  }
   if (!marked) return false;
   // The at sign spelt out ("at", "arroba", bracketed or between blanks), and so the dot.
   static const Regex email = Regex::fixed(
