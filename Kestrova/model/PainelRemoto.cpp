@@ -72,9 +72,10 @@ void PainelRemoto::atualizar() {
   emit estadoChanged();
 }
 
-void PainelRemoto::mostrar(const QString& texto) {
-  if (aviso_ == texto) return;
+void PainelRemoto::mostrar(const QString& texto, TipoResposta tipo) {
+  if (aviso_ == texto && avisoTipo_ == tipo) return;
   aviso_ = texto;
+  avisoTipo_ = tipo;
   emit avisoChanged();
 }
 
@@ -83,16 +84,17 @@ void PainelRemoto::copiarToken() {
   if (!podeCopiarToken()) {
     mostrar(estado_ == QLatin1String("trancado")
                 ? QStringLiteral("O listener trancou após oito falhas. Desligue e ligue de novo para ter um token novo.")
-                : QStringLiteral("Ligue o remoto antes de copiar o token."));
+                : QStringLiteral("Ligue o remoto antes de copiar o token."),
+            TipoResposta::recusa);
     return;
   }
   if (!area_) {
-    mostrar(QStringLiteral("Área de transferência indisponível. Nada foi copiado."));
+    mostrar(QStringLiteral("Área de transferência indisponível. Nada foi copiado."), TipoResposta::erro);
     return;
   }
   const auto guardado = segredos_->get(contaToken_);
   if (!guardado || !*guardado) {
-    mostrar(QStringLiteral("Token indisponível. Nada foi copiado."));
+    mostrar(QStringLiteral("Token indisponível. Nada foi copiado."), TipoResposta::erro);
     return;
   }
   const QByteArray token(reinterpret_cast<const char*>((*guardado)->data()), static_cast<qsizetype>((*guardado)->size()));
@@ -102,7 +104,8 @@ void PainelRemoto::copiarToken() {
   area_->colocar(std::move(dados));
   colocado_ = resumo(token);
   retirada_.start();
-  mostrar(QStringLiteral("Token copiado para a área de transferência. Ele sai de lá em 30 segundos."));
+  mostrar(QStringLiteral("Token copiado para a área de transferência. Ele sai de lá em 30 segundos."),
+          TipoResposta::sucesso);
   registrar_("remoto.copiar", "token");
 }
 
@@ -113,9 +116,9 @@ void PainelRemoto::retirarToken() {
   colocado_.clear();
   if (aindaLa) {
     area_->limpar();
-    mostrar(QStringLiteral("O token saiu da área de transferência."));
+    mostrar(QStringLiteral("O token saiu da área de transferência."), TipoResposta::neutro);
   } else {
-    mostrar(QStringLiteral("A área de transferência já tinha outra coisa. Nada foi apagado."));
+    mostrar(QStringLiteral("A área de transferência já tinha outra coisa. Nada foi apagado."), TipoResposta::neutro);
   }
 }
 

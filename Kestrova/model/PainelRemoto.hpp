@@ -15,6 +15,7 @@
 #include <string>
 
 #include "AreaTransferencia.hpp"
+#include "TipoResposta.hpp"
 
 namespace kv {
 
@@ -30,6 +31,8 @@ class PainelRemoto : public QObject {
   Q_PROPERTY(bool podeCopiarToken READ podeCopiarToken NOTIFY estadoChanged)
   // The answer to the last copy, and what became of the token after it.
   Q_PROPERTY(QString aviso READ aviso NOTIFY avisoChanged)
+  // What kind of answer that is: "sucesso", "recusa", "erro" or "neutro".
+  Q_PROPERTY(QString avisoTipo READ avisoTipo NOTIFY avisoChanged)
 
  public:
   // Appends one event to the workspace's audit trail: action and subject.
@@ -47,6 +50,7 @@ class PainelRemoto : public QObject {
   QString rotulo() const;
   bool podeCopiarToken() const;
   QString aviso() const { return aviso_; }
+  QString avisoTipo() const { return nome(avisoTipo_); }
 
   // The window puts the system clipboard here; tests put a fake.
   void usarAreaTransferencia(std::shared_ptr<AreaTransferencia> area);
@@ -70,7 +74,7 @@ class PainelRemoto : public QObject {
 
  private:
   void retirarToken();
-  void mostrar(const QString& texto);
+  void mostrar(const QString& texto, TipoResposta tipo);
 
   std::shared_ptr<MemorySecretStore> segredos_;
   std::string contaToken_;
@@ -79,6 +83,7 @@ class PainelRemoto : public QObject {
   const LocalRemoteListener* listener_ = nullptr;
   QString estado_;
   QString aviso_;
+  TipoResposta avisoTipo_ = TipoResposta::neutro;
   QTimer retirada_;
   // A digest of what was put, so that nothing else the clipboard gets is
   // cleared and no second copy of the token is kept.

@@ -241,6 +241,7 @@ TEST_F(WorkspaceRemote, CopyTokenPutsItOnceMarkedSecretAndTakesItBack) {
   EXPECT_FALSE(painel().podeCopiarToken());
   painel().copiarToken();
   EXPECT_EQ(painel().aviso(), "Ligue o remoto antes de copiar o token.");
+  EXPECT_EQ(painel().avisoTipo(), "recusa");
   EXPECT_EQ(area->colocacoes, 0);
 
   ligar();
@@ -254,6 +255,7 @@ TEST_F(WorkspaceRemote, CopyTokenPutsItOnceMarkedSecretAndTakesItBack) {
   EXPECT_EQ(dados->data(QStringLiteral("x-kde-passwordManagerHint")), "secret");
   EXPECT_EQ(dados->formats(), QStringList({"text/plain", "x-kde-passwordManagerHint"}));
   EXPECT_EQ(painel().aviso(), "Token copiado para a área de transferência. Ele sai de lá em 30 segundos.");
+  EXPECT_EQ(painel().avisoTipo(), "sucesso");
 
   QTest::qWait(150);
   EXPECT_EQ(area->dados(), nullptr) << "an unchanged clipboard is cleared";
@@ -291,6 +293,7 @@ TEST_F(WorkspaceRemote, CopyTokenRefusalsTouchNeitherClipboardNorAudit) {
   const quint16 porta = ligar();
   painel().copiarToken();
   EXPECT_EQ(painel().aviso(), "Área de transferência indisponível. Nada foi copiado.");
+  EXPECT_EQ(painel().avisoTipo(), "erro");
 
   auto area = std::make_shared<AreaFalsa>();
   painel().usarAreaTransferencia(area);

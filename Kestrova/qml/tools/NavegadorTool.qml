@@ -70,6 +70,7 @@ Grupo {
     }
     Resultado {
         rotulo: "Navegação"
+        tipo: Workspace.navegacaoTipo
         text: Workspace.navegacao
     }
     RowLayout {

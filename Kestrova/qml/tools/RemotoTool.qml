@@ -46,10 +46,6 @@ Grupo {
         color: Theme.inkSuave
         text: "O token não aparece aqui, nem na URL. Oito falhas trancam o listener. Host e Origin são conferidos. Prontuário não entra neste canal."
     }
-    Resultado {
-        rotulo: "Remoto"
-        text: Workspace.remoto
-    }
     RowLayout {
         spacing: 12
         Botao {
@@ -73,10 +69,17 @@ Grupo {
             onClicked: ferramenta.painel.copiarToken()
         }
     }
+    // Below the buttons, so that a longer answer moves none of them.
+    Resultado {
+        rotulo: "Remoto"
+        tipo: Workspace.remotoTipo
+        text: Workspace.remoto
+    }
     Resultado {
         objectName: "avisoToken"
         visible: ferramenta.painel.aviso !== ""
         rotulo: "Token"
+        tipo: ferramenta.painel.avisoTipo
         text: ferramenta.painel.aviso
     }
 }
