@@ -318,17 +318,25 @@ bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
 // "código do paciente 4567", "nº do atendimento 12345", "título de eleitor 4567".
 bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all) {
   static const Regex labelled = Regex::fixed(
-      R"((?i)^(?:id|cpf|cns|rg|cnh|passaporte|nis|pis|pasep|ctps|senha|sus|cart[aã]o(?:\h+(?:do\h+)?sus|\h+nacional\h+de\h+sa[uú]de)?|t[ií]tulo\h+(?:de\h+)?eleitor|c[oó]d(?:igo|\.)?\h+(?:(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro))|(?:n[ºo°]\.?|n[uú]mero)\h*d[oa]\h+(?:paciente|atendimento|prontu[aá]rio|registro|cart[aã]o|documento))\b[\h:#.\-]*(?:n[ºo°]\.?\h*)?[\h:#\-]*(?:[A-Za-z]{1,3}[\-.]?)?(\d(?:[\d.\-/]*\d)?)(?!\h*(?:anos?|a\b|meses|m\b|dias?|d\b|semanas?|kg|g\b|mg|ml|cm|%|h\b|horas?|vezes|x\b)))");
+      R"((?i)^(?:id|cpf|cns|rg|cnh|passaporte|nis|pis|pasep|ctps|senha|sus|cart[aã]o(?:\h+(?:do\h+)?sus|\h+nacional\h+de\h+sa[uú]de)?|t[ií]tulo\h+(?:de\h+)?eleitor|c[oó]d(?:igo|\.)?\h+(?:(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro))|(?:n[ºo°]\.?|n[uú]mero)\h*(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro|cart[aã]o|documento)|atendimento|ficha)\b[\h:#.\-]*(?:n[ºo°]\.?\h*)?[\h:#\-]*(?:[A-Za-z]{1,3}[\-.]?)?(\d(?:[\d.\-/]*\d)?)(?!\h*(?:anos?|a\b|meses|m\b|dias?|d\b|semanas?|kg|g\b|mg|ml|cm|%|h\b|horas?|vezes|x\b)))");
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& word = all[i];
-    if (!(word.roles & role::documentCue) || word.text.starts_with('[') || word.text.size() > 16) continue;
+    if (word.text.starts_with('[') || word.text.size() > 24) continue;
+    // "ID#4567", "RG:12345": the label glued to its number.
+    std::size_t letters = 0;
+    while (letters < word.text.size() && isAsciiLetter(word.text[letters])) ++letters;
+    const bool glued = letters > 0 && letters < word.text.size() &&
+                       std::string_view("#:-.").find(word.text[letters]) != std::string_view::npos &&
+                       (roles(key(word.text.substr(0, letters))) & role::documentCue);
+    if (!glued && !(word.roles & role::documentCue)) continue;
     // Words that open a label only with the next one: "nº do", "código do", "cartão SUS", "título de".
     const std::string& k = word.key;
-    if (k == "no" || k == "n" || k == "numero" || k == "codigo" || k == "cod" || k == "titulo" || k == "cartao") {
+    if (!glued &&
+        (k == "no" || k == "n" || k == "numero" || k == "codigo" || k == "cod" || k == "titulo" || k == "cartao")) {
       if (i + 1 == all.size()) continue;
       const std::string& next = all[i + 1].key;
       if (next != "do" && next != "da" && next != "de" && next != "sus" && next != "nacional" && next != "eleitor" &&
-          next != "paciente") {
+          next != "paciente" && next != "atendimento" && next != "prontuario" && next != "registro") {
         continue;
       }
     }
@@ -337,11 +345,11 @@ bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all) {
     if (firstDigit == std::string_view::npos || firstDigit > 48) continue;
     for (const auto& match : labelled.findAll(window)) {
       if (match.groups.empty() || match.groups[0].begin == std::string_view::npos) continue;
-      int digits = 0;
-      for (std::size_t at = match.groups[0].begin; at < match.groups[0].end; ++at) {
-        digits += isDigit(window[at]) ? 1 : 0;
-      }
-      if (digits >= 4) return true;
+      const auto number = window.substr(match.groups[0].begin, match.groups[0].end - match.groups[0].begin);
+      const auto digits = std::count_if(number.begin(), number.end(), isDigit);
+      // A year alone ("atendimento 2023") dates, it does not number.
+      const bool year = number.size() == 4 && (number.starts_with("19") || number.starts_with("20"));
+      if (digits >= 4 && !year) return true;
     }
   }
   return false;

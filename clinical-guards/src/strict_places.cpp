@@ -70,8 +70,8 @@ bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
 bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) {
   static const std::vector<std::string_view> abbreviated = {"r",   "av",  "tv",  "trav", "al",
                                                             "pca", "pc", "rod", "estr"};
-  // Abbreviations that, unlike "R" or "AL", stand for nothing else before a capitalised name.
-  static const std::vector<std::string_view> bareAbbreviated = {"av", "trav", "rod", "estr"};
+  // Abbreviations that, unlike "AL", stand for nothing else before a capitalised name and a number.
+  static const std::vector<std::string_view> bareAbbreviated = {"av", "trav", "rod", "estr", "r"};
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].text.size() > 12) continue;
     if (!(all[i].roles & role::street)) continue;
@@ -80,7 +80,8 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
     if (needsPeriod && !bare(all[i].text).ends_with('.')) {
       const bool bareAllowed =
           std::find(bareAbbreviated.begin(), bareAbbreviated.end(), streetKey) != bareAbbreviated.end() &&
-          i + 1 < all.size() && isTitleCase(withoutFinalPeriod(bare(all[i + 1].text)));
+          (streetKey != "r" || all[i].text == "R") && i + 1 < all.size() &&
+          isTitleCase(withoutFinalPeriod(bare(all[i + 1].text)));
       if (!bareAllowed) continue;
     }
     if (numberedStreet(all, i)) return true;

@@ -79,7 +79,9 @@ const Roles& roleTable() {
           "cel", "contato", "whatsapp", "whats", "zap", "cep", "passaporte", "nis", "pis", "ctps"},
          role::documentCue);
     // Words that open a document or record number: "ID 4567", "nº do atendimento", "código do paciente".
-    give(t, {"id", "cnh", "pasep", "senha", "titulo", "codigo", "cod", "no", "n", "n\u00B0", "numero"},
+    give(t,
+         {"id", "cnh", "pasep", "senha", "titulo", "codigo", "cod", "no", "n", "n\u00B0", "numero", "atendimento",
+          "ficha"},
          role::documentCue);
     give(t,
          {"em", "dia", "data", "nasc", "nascido", "nascida", "nascimento", "dn", "desde", "ate", "admissao", "alta",

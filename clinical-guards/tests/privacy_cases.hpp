@@ -161,6 +161,7 @@ inline const std::vector<Disguised>& disguised() {
       {"unicode", "paciente\u115FMaria\u1160Souza", fullName, "paciente Maria Souza", ""},
       {"unicode", "paciente\uFFA0Maria\uFFA0Souza", fullName, "paciente Maria Souza", ""},
       {"unicode", "CPF\u2800123\u2800456\u2800789\u280009", identifier, "CPF 123 456 789 09", ""},
+      {"unicode", "Paciente\u180EMaria Souza", fullName, "paciente Maria Souza", ""},
 
       // Punctuation between a title and the name.
       {"other", "Paciente; Maria Souza", fullName, "paciente Maria Souza", ""},
@@ -186,6 +187,9 @@ inline const std::vector<Disguised>& disguised() {
       {"other", "passaporte AB12345", identifier, "registro AB12345", "12345"},
       {"other", "CNH nº 98765", identifier, "registro 98765", "98765"},
       {"other", "título de eleitor 4567", identifier, "registro 4567", "4567"},
+      {"other", "nº atendimento 12345", identifier, "registro 12345", "12345"},
+      {"other", "atendimento 12345", identifier, "registro 12345", "12345"},
+      {"other", "ID#4567", identifier, "registro 4567", "4567"},
 
       // E-mail with the at sign spelt out, and more street abbreviations.
       {"other", "maria.souza at exemplo.com", identifier, "", ""},
@@ -193,6 +197,7 @@ inline const std::vector<Disguised>& disguised() {
       {"other", "ana_lima [at] exemplo [dot] com", identifier, "", ""},
       {"other", "Pç. da Sé 10", identifier, "", ""},
       {"other", "Rod. Anhanguera km 30", identifier, "", ""},
+      {"other", "R Augusta 500", identifier, "", ""},
   };
   return cases;
 }
@@ -331,6 +336,7 @@ inline const std::vector<std::string_view>& clinical() {
       "Título de anticorpos 1/320",
       "Mora em zona rural, 30 km do hospital",
       "Paciente chega com Dra. Ana Lima",
+      "Atendimento 2 vezes nesta semana, retorno em 2023 se piora",
       "HDA: Mãe refere febre há 3 dias (38,5 °C), tosse seca e coriza.\n"
       "EXAME FÍSICO: BEG, corado, hidratado, eupneico, afebril. SatO2 97%, FC 110 bpm.\n"
       "CONDUTA: Dipirona 15 mg/kg 6/6h se febre; lavagem nasal; retorno em 48 h.",

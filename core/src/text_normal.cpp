@@ -150,9 +150,11 @@ char separatorReading(char32_t c) {
 }
 
 // Characters drawn as an empty space that are not white space: the Braille
-// blank and the Hangul fillers. Between words they separate words.
+// blank, the Hangul fillers and the Mongolian vowel separator (a space in
+// older Unicode). Between words they separate words.
 bool isBlankLookalike(char32_t c) {
-  return c == U'\u2800' || c == U'\u115F' || c == U'\u1160' || c == U'\u3164' || c == U'\uFFA0';
+  return c == U'\u2800' || c == U'\u115F' || c == U'\u1160' || c == U'\u3164' || c == U'\uFFA0' ||
+         c == U'\u180E';
 }
 
 bool isLeftoverMark(char32_t c) {
