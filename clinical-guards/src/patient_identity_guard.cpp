@@ -8,10 +8,18 @@
 #include "kv/clinical-guards/name_lexicon.hpp"
 #include "kv/core/regex.hpp"
 #include "kv/core/text.hpp"
+#include "word_edges.hpp"
 
 namespace kv::PatientIdentityGuard {
 
 namespace {
+
+using word_edges::bare;
+using word_edges::endsWithAny;
+using word_edges::isAsciiSeparator;
+using word_edges::sequenceLength;
+using word_edges::startsWithAny;
+using word_edges::withoutFinalPeriod;
 
 using namespace std::string_view_literals;
 
@@ -70,52 +78,6 @@ const Regex& hospitalAcronym() {
   static const Regex r = Regex::fixed(R"(\b(?:HC|HGG|HUGO|UPA|UTI|UTIN|UTIP|UCI|CTI|PS|HU)\b)");
   return r;
 }
-
-bool startsWithAny(std::string_view word, std::initializer_list<std::string_view> prefixes, std::size_t& length) {
-  for (const auto prefix : prefixes) {
-    if (word.starts_with(prefix)) {
-      length = prefix.size();
-      return true;
-    }
-  }
-  return false;
-}
-
-bool endsWithAny(std::string_view word, std::initializer_list<std::string_view> suffixes, std::size_t& length) {
-  for (const auto suffix : suffixes) {
-    if (word.ends_with(suffix)) {
-      length = suffix.size();
-      return true;
-    }
-  }
-  return false;
-}
-
-// The word without the opening quotes and brackets before it and the closing
-// quotes, brackets and punctuation after it; a final period stays.
-std::string_view bare(std::string_view word) {
-  std::size_t length = 0;
-  while (startsWithAny(word, {"(", "\"", "'", "\u201C", "\u2018", "["}, length)) word.remove_prefix(length);
-  while (endsWithAny(word, {")", "\"", "'", "\u201D", "\u2019", "]", ",", ";", ":", "!", "?"}, length)) {
-    word.remove_suffix(length);
-  }
-  return word;
-}
-
-std::string_view withoutFinalPeriod(std::string_view word) {
-  if (word.ends_with('.')) word.remove_suffix(1);
-  return word;
-}
-
-// Length of the UTF-8 sequence that starts with this lead byte (valid text only).
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
-bool isAsciiSeparator(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
 
 // Words of a valid UTF-8 text, split at white space and line breaks.
 std::vector<std::string_view> words(std::string_view text) {

@@ -11,6 +11,9 @@ namespace kv::strict {
 
 namespace {
 
+using word_edges::isAsciiSeparator;
+using word_edges::sequenceLength;
+
 using Roles = std::unordered_map<std::string, unsigned>;
 
 void give(Roles& table, std::initializer_list<std::string_view> keys, unsigned roles) {
@@ -97,35 +100,6 @@ const Roles& roleTable() {
   return table;
 }
 
-bool startsWithAny(std::string_view word, std::initializer_list<std::string_view> prefixes, std::size_t& length) {
-  for (const auto prefix : prefixes) {
-    if (word.starts_with(prefix)) {
-      length = prefix.size();
-      return true;
-    }
-  }
-  return false;
-}
-
-bool endsWithAny(std::string_view word, std::initializer_list<std::string_view> suffixes, std::size_t& length) {
-  for (const auto suffix : suffixes) {
-    if (word.ends_with(suffix)) {
-      length = suffix.size();
-      return true;
-    }
-  }
-  return false;
-}
-
-std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
-bool isAsciiSeparator(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
-
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool startsWithLetter(std::string_view text) {
@@ -178,22 +152,6 @@ std::vector<Word> words(std::string_view reading) {
     word.roles = roles(word.key);
   }
   return result;
-}
-
-std::string_view bare(std::string_view word) {
-  const auto plain = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-  if (word.empty() || (plain(word.front()) && (plain(word.back()) || word.back() == '.'))) return word;
-  std::size_t length = 0;
-  while (startsWithAny(word, {"(", "\"", "'", "\u201C", "\u2018", "["}, length)) word.remove_prefix(length);
-  while (endsWithAny(word, {")", "\"", "'", "\u201D", "\u2019", "]", ",", ";", ":", "!", "?"}, length)) {
-    word.remove_suffix(length);
-  }
-  return word;
-}
-
-std::string_view withoutFinalPeriod(std::string_view word) {
-  if (word.ends_with('.')) word.remove_suffix(1);
-  return word;
 }
 
 std::string key(std::string_view word) {

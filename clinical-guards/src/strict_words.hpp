@@ -9,6 +9,7 @@
 
 #include "kv/clinical-guards/name_lexicon.hpp"
 #include "kv/clinical-guards/strict_reading.hpp"
+#include "word_edges.hpp"
 
 namespace kv::strict {
 
@@ -23,10 +24,9 @@ struct Word {
 // it by a period or a colon ("Sra.Ana", "Paciente:Maria") gives two words.
 std::vector<Word> words(std::string_view reading);
 
-// Without opening quotes and brackets before it, and closing quotes, brackets
-// and punctuation after it (a final period stays), as the identity guard reads words.
-std::string_view bare(std::string_view word);
-std::string_view withoutFinalPeriod(std::string_view word);
+// Words are judged bare, as the identity guard reads them.
+using word_edges::bare;
+using word_edges::withoutFinalPeriod;
 // The folded bare word without its final period: "Sra." and "SRA" give "sra".
 std::string key(std::string_view word);
 
