@@ -18,12 +18,16 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
 #include "WorkspaceModel.hpp"
+#include "kv/browser/resolver_rules.hpp"
 
 Q_IMPORT_QML_PLUGIN(KestrovaPlugin)
 
@@ -52,6 +56,28 @@ void usarInter(QGuiApplication& app) {
   app.setFont(fonte);
 }
 
+// The arguments with the block list's resolver rules for the web engine, so
+// that no request of a page (a redirected image or script included) can reach
+// a blocked host. The engine reads its switches from the arguments after
+// --webEngineArgs, or, when QTWEBENGINE_CHROMIUM_FLAGS is set, only from that
+// variable; the rules go last in both so that they win over an earlier value.
+std::vector<std::string> comRegrasDoResolvedor(int argc, char* argv[]) {
+  std::vector<std::string> argumentos(argv, argv + argc);
+  const std::string regras = kv::TrackerPolicy::hostResolverSwitch();
+  if (std::find(argumentos.begin(), argumentos.end(), "--webEngineArgs") == argumentos.end()) {
+    argumentos.emplace_back("--webEngineArgs");
+  }
+  argumentos.push_back(regras);
+  if (qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // The variable splits on blanks outside double quotes; an unclosed quote
+    // would swallow the rules into another argument.
+    if (flags.count('"') % 2 != 0) flags += '"';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " \"" + QByteArray::fromStdString(regras) + '"');
+  }
+  return argumentos;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -59,7 +85,13 @@ int main(int argc, char* argv[]) {
   if (medir) std::printf("main-ns %lld\n", agoraNs());
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
-  QGuiApplication app(argc, argv);
+  // Outlive the application object, which keeps referring to them.
+  std::vector<std::string> argumentos = comRegrasDoResolvedor(argc, argv);
+  std::vector<char*> ponteiros;
+  for (std::string& argumento : argumentos) ponteiros.push_back(argumento.data());
+  int quantos = static_cast<int>(ponteiros.size());
+  ponteiros.push_back(nullptr);
+  QGuiApplication app(quantos, ponteiros.data());
   QGuiApplication::setApplicationName(QStringLiteral("Kestrova"));
   QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
   QGuiApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));

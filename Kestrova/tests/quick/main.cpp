@@ -21,6 +21,7 @@
 #include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
 #include "WorkspaceModel.hpp"
+#include "kv/browser/resolver_rules.hpp"
 
 Q_IMPORT_QML_PLUGIN(KestrovaPlugin)
 
@@ -84,6 +85,11 @@ ServidorLocal* rastreador() {
   return unico;
 }
 
+// Two tracker names that skip the proxy and are looked up by the engine
+// itself, mapped to the stand-in tracker after the block list's own rules:
+// reaching them shows a lookup the block list failed to refuse.
+constexpr const char* rastreadoresPorNome[] = {"pixel.doubleclick.net", "cdn.googletagmanager.com"};
+
 // The allowed site: plain pages, a page full of tracker sub-resources, a
 // redirect to a tracker, links, and a path that never answers.
 ServidorLocal* servidor() {
@@ -104,6 +110,22 @@ ServidorLocal* servidor() {
                           "').catch(function(){});</script><p id='pronta'>ok</p></body></html>");
     }
     if (caminho == "/redireciona") return resposta("302 Found", {}, "Location: " + em("stats.doubleclick.net", "/alvo") + "\r\n");
+    // An allowed image and script that answer with a redirect to a tracker
+    // looked up by name, on the stand-in tracker's port.
+    const QByteArray portaRastreador = ":" + QByteArray::number(rastreador()->porta());
+    if (caminho == "/redireciona-imagem") {
+      return resposta("302 Found", {}, "Location: " + em(rastreadoresPorNome[0], "") + portaRastreador + "/p.gif\r\n");
+    }
+    if (caminho == "/redireciona-script") {
+      return resposta("302 Found", {}, "Location: " + em(rastreadoresPorNome[1], "") + portaRastreador + "/gtm.js\r\n");
+    }
+    if (caminho == "/subrecurso-redirecionado") {
+      return resposta("200 OK",
+                      "<html><body><p id='falhas'></p><script>function falhou(o) {"
+                      " document.getElementById('falhas').textContent += o; }</script>"
+                      "<img src='/redireciona-imagem' onerror=\"falhou('i')\">"
+                      "<script src='/redireciona-script' onerror=\"falhou('s')\"></script></body></html>");
+    }
     if (caminho == "/redireciona-local") return resposta("302 Found", {}, "Location: /outra\r\n");
     if (caminho == "/links") {
       return resposta("200 OK", "<html><body><a id='interno' href='/outra'>interno</a> <a id='rastreador' href='" +
@@ -192,9 +214,17 @@ class Preparo : public QObject {
     // loopback, where the allowed site lives, never goes through a proxy), so a
     // request the filter lets through is seen rather than lost offline. The
     // engine reads this when its first profile is made, after this point.
+    // The application's resolver rules go in as well, in the quotes that keep
+    // their blanks inside one switch; only the two names above skip the proxy.
+    QByteArray regras = QByteArray::fromStdString(kv::TrackerPolicy::hostResolverSwitch());
+    QByteArray semProxy;
+    for (const char* nome : rastreadoresPorNome) {
+      regras += QByteArray(", MAP ") + nome + " 127.0.0.1";
+      semProxy += QByteArray(semProxy.isEmpty() ? "" : ";") + nome;
+    }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --proxy-server=http://127.0.0.1:" +
-             QByteArray::number(rastreador()->porta()))
+             QByteArray::number(rastreador()->porta()) + " --proxy-bypass-list=" + semProxy + " \"" + regras + '"')
                 .trimmed());
     servidor();
     qmlRegisterSingletonType<kv::WorkspaceModel>(

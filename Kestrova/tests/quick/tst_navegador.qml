@@ -79,6 +79,29 @@ Item {
             compare(web.ultimoCarregado, site + "/com-rastreador")
         }
 
+        // An allowed image and script whose answer is a redirect to a tracker:
+        // the filter is never shown that request, the name lookup refuses it.
+        function test_subRecursoRedirecionadoNaoChegaAoRastreador() {
+            var web = createTemporaryObject(cNavegador, raiz).web
+            var antes = Apoio.conexoesAoRastreador()
+            var imagens = Apoio.pedidos("/redireciona-imagem")
+            var scripts = Apoio.pedidos("/redireciona-script")
+            verify(web.abrir(site + "/subrecurso-redirecionado"))
+            carregada(web)
+            tryVerify(function() {
+                return Apoio.pedidos("/redireciona-imagem") > imagens && Apoio.pedidos("/redireciona-script") > scripts
+            }, 5000)
+            // Both requests have ended before counting what reached the tracker.
+            tryVerify(function() {
+                var falhas = avaliar(web.vista, "document.getElementById('falhas').textContent")
+                return falhas.indexOf("i") >= 0 && falhas.indexOf("s") >= 0
+            }, 10000)
+            wait(300)
+            compare(Apoio.conexoesAoRastreador() - antes, 0)
+            compare(web.mensagem, "")
+            compare(web.ultimoCarregado, site + "/subrecurso-redirecionado")
+        }
+
         // A redirect, an address set on the view itself and a followed link:
         // the page is refused, nothing reaches the tracker and the view is cleared.
         function test_paginaDeRastreadorNaoCarrega_data() {
