@@ -3,6 +3,7 @@
 // a reader sees them, each beside a plain twin, and ordinary clinical text
 // that must still cross. Every name and number here is invented.
 
+#include <ostream>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -24,6 +25,9 @@ struct Disguised {
   std::string_view twin;
   std::string_view hidden;
 };
+
+// Test logs show the case itself rather than its bytes.
+inline void PrintTo(const Disguised& c, std::ostream* out) { *out << c.category << ": " << c.text; }
 
 inline const std::vector<Disguised>& disguised() {
   static const std::vector<Disguised> cases = {
