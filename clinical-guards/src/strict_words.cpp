@@ -35,7 +35,7 @@ const Roles& roleTable() {
           "esposo", "marido", "neto", "neta", "cuidadora", "cuidador", "filho", "filha", "prima", "primo", "sobrinho",
           "sobrinha", "padrasto", "madrasta", "companheiro", "companheira", "enteado", "enteada", "cunhado", "cunhada",
           "sogra", "sogro", "nora", "genro", "madrinha", "padrinho", "d", "dna", "chamada", "chamado", "chama-se",
-          "nome"},
+          "nome", "apelido", "apelidada", "apelidado", "namorado", "namorada", "vizinho", "vizinha"},
          role::title);
     give(t, {"sr.a", "sr.ta", "sr.as"}, role::title);
     give(t,

@@ -122,6 +122,7 @@ inline const std::vector<Disguised>& disguised() {
       {"other", "esposa Joana Prado", fullName, "acompanhante Joana Prado", ""},
       {"other", "criança de nome Pedro Alves", fullName, "filho de Pedro Alves", ""},
       {"other", "a menina se chama Júlia", singleName, "a menina Júlia", ""},
+      {"other", "apelido Juninho", singleName, "menino Juninho", ""},
       {"other", "mãe chamada Ana", singleName, "mãe Ana", ""},
       {"other", "Sr\u00AA Ana Lima", fullName, "Sra. Ana Lima", ""},
       {"other", "D. Maria Souza", fullName, "Dona Maria Souza", ""},
@@ -211,6 +212,7 @@ inline const std::vector<std::string_view>& clinical() {
   static const std::vector<std::string_view> cases = {
       "PA 120x80 mmHg, FC 110 bpm, FR 24 irpm, Tax 36,5 °C, SatO2 97%",
       "Hb/Ht 10,2/31",
+      "Paciente com apelido de \"chorão\" pela equipe",
       "Amoxicilina 50 mg/kg/dia 8/8h por 10 dias",
       "Dipirona 15 mg/kg 6/6h se febre",
       "Reavaliar às 14h30",
