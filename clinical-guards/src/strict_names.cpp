@@ -102,7 +102,7 @@ bool isNumberWord(std::string_view folded) {
 Weight weigh(std::string_view word, const std::string& folded, bool detached, const NameLexicon* lexicon) {
   const unsigned wordRoles = roles(folded);
   if ((wordRoles & (role::notAName | role::title)) || isNumberWord(folded)) return Weight::none;
-  if (isTitleCase(word)) {
+  if (isTitleCase(word) || isJoinedTitleCase(word)) {
     if (!detached) return Weight::strong;
     // Where a sentence may start, a word that is also a common one ("Bom") says less.
     switch (listing(word, lexicon)) {

@@ -195,6 +195,11 @@ bool isTitleCase(std::string_view word) {
   return shape.matchesWhole(word);
 }
 
+bool isJoinedTitleCase(std::string_view word) {
+  static const Regex shape = Regex::fixed(R"(\p{Lu}\p{Ll}+(?:\p{Lu}\p{Ll}+)+)");
+  return shape.matchesWhole(word);
+}
+
 bool isCapitals(std::string_view word) {
   static const Regex shape = Regex::fixed(R"((?:\p{Lu}')?\p{Lu}{2,}(?:['\-]\p{Lu}{2,})*)");
   return shape.matchesWhole(word);

@@ -52,6 +52,9 @@ unsigned pairRoles(std::string_view firstKey, std::string_view secondKey);
 
 // "Maria", "Souza-Lima", "D'Ávila": a capital, then lower-case letters.
 bool isTitleCase(std::string_view word);
+// Title-case words run together: "McDonald", or "MariaSouza" once an
+// invisible joiner is gone.
+bool isJoinedTitleCase(std::string_view word);
 // "MARIA", "D'AVILA": two or more capitals and no lower-case letter.
 bool isCapitals(std::string_view word);
 // "flores", "são-josé": letters in lower case only.

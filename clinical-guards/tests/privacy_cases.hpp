@@ -42,6 +42,7 @@ inline const std::vector<Disguised>& disguised() {
       {"unicode", "paci\u200Dente Ana Lima", fullName, "paciente Ana Lima", ""},
       {"unicode", "Se\u00ADnhora Ana Lima", fullName, "Senhora Ana Lima", ""},
       {"unicode", "paciente Ma\u2060ria Sou\uFEFFza", fullName, "paciente Maria Souza", ""},
+      {"unicode", "Paciente Maria\u00ADSouza, febre", singleName, "Paciente MariaSouza, febre", ""},
       {"unicode", "le\u200Bito 12", refusal::IdentityRemains{{"BED_REFERENCE"}}, "leito 12", ""},
       {"unicode", "J.\u200BS., 4 anos", refusal::IdentityRemains{{"INITIALS_AGE"}}, "J.S., 4 anos", ""},
       {"unicode", "CPF 123\u200B.456\u200B.789\u200B-09", identifier, "CPF 123.456.789-09", "456"},
@@ -123,6 +124,7 @@ inline const std::vector<Disguised>& disguised() {
       {"other", "criança de nome Pedro Alves", fullName, "filho de Pedro Alves", ""},
       {"other", "a menina se chama Júlia", singleName, "a menina Júlia", ""},
       {"other", "apelido Juninho", singleName, "menino Juninho", ""},
+      {"other", "paciente McDonald", singleName, "paciente Donald", ""},
       {"other", "mãe chamada Ana", singleName, "mãe Ana", ""},
       {"other", "Sr\u00AA Ana Lima", fullName, "Sra. Ana Lima", ""},
       {"other", "D. Maria Souza", fullName, "Dona Maria Souza", ""},
@@ -212,6 +214,7 @@ inline const std::vector<std::string_view>& clinical() {
   static const std::vector<std::string_view> cases = {
       "PA 120x80 mmHg, FC 110 bpm, FR 24 irpm, Tax 36,5 °C, SatO2 97%",
       "Hb/Ht 10,2/31",
+      "Paciente com PaCO2 45 mmHg e HbA1c 7%, NaCl 0,9% em curso",
       "Paciente com apelido de \"chorão\" pela equipe",
       "Amoxicilina 50 mg/kg/dia 8/8h por 10 dias",
       "Dipirona 15 mg/kg 6/6h se febre",
