@@ -300,6 +300,11 @@ void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, Na
       found.full = true;
       continue;
     }
+    // Surname first, as hospital systems print it: "SOUZA, MARIA" leaves
+    // "[NOME], MARIA". Only a word the list knows as a name counts there,
+    // since a description may follow a comma ("[NOME], Feminino, 5 anos").
+    const bool afterComma = !rest.empty() && (rest[0] == ',' || rest[0] == ';');
+    if (afterComma) rest.remove_prefix(1);
     std::size_t blanks = 0;
     while (blanks < rest.size() && (rest[blanks] == ' ' || rest[blanks] == '\t')) ++blanks;
     if (blanks == 0) continue;
@@ -307,6 +312,15 @@ void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, Na
     const std::string_view written = rest.substr(0, rest.find_first_of(" \t\r\n"));
     const std::string_view word = withoutFinalPeriod(bare(written));
     if (word.empty()) continue;
+    if (afterComma) {
+      const auto listed = listing(word, lexicon);
+      const bool knownName = listed == NameLexicon::Listing::properNoun || listed == NameLexicon::Listing::both;
+      if (knownName && (isTitleCase(word) || isCapitals(word)) &&
+          weigh(word, NameLexicon::folded(word), true, lexicon) != Weight::none) {
+        found.full = true;
+      }
+      continue;
+    }
     if (weigh(word, NameLexicon::folded(word), false, lexicon) != Weight::none) found.full = true;
   }
 }

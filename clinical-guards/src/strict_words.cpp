@@ -196,7 +196,10 @@ bool isTitleCase(std::string_view word) {
 }
 
 bool isJoinedTitleCase(std::string_view word) {
-  static const Regex shape = Regex::fixed(R"(\p{Lu}\p{Ll}+(?:\p{Lu}\p{Ll}+)+)");
+  // Joined by a dot, a slash or an underscore, each part has three letters or
+  // more, so that "Hb/Ht" stays a lab pair.
+  static const Regex shape =
+      Regex::fixed(R"(\p{Lu}\p{Ll}+(?:\p{Lu}\p{Ll}+)+|\p{Lu}\p{Ll}{2,}(?:[._/]\p{Lu}\p{Ll}{2,})+)");
   return shape.matchesWhole(word);
 }
 

@@ -52,8 +52,8 @@ unsigned pairRoles(std::string_view firstKey, std::string_view secondKey);
 
 // "Maria", "Souza-Lima", "D'Ávila": a capital, then lower-case letters.
 bool isTitleCase(std::string_view word);
-// Title-case words run together: "McDonald", or "MariaSouza" once an
-// invisible joiner is gone.
+// Title-case words run together: "McDonald", "MariaSouza" once an invisible
+// joiner is gone, "Maria.Souza", "Maria_Souza".
 bool isJoinedTitleCase(std::string_view word);
 // "MARIA", "D'AVILA": two or more capitals and no lower-case letter.
 bool isCapitals(std::string_view word);

@@ -24,6 +24,14 @@ bool isDash(char32_t c) {
 }
 
 // Marks that stand for an apostrophe between letters ("D’Ávila", "D´Ávila").
+// Guillemets and other opening and closing quotation marks ("«Maria»",
+// "„Maria“") read as the plain quotation mark the word rules strip.
+bool isQuoteLike(char32_t c) {
+  if (c == U'\u201E' || c == U'\u2E42' || c == U'\u301D' || c == U'\u301E' || c == U'\u301F') return true;
+  const auto category = u_charType(static_cast<UChar32>(c));
+  return category == U_INITIAL_PUNCTUATION || category == U_FINAL_PUNCTUATION;
+}
+
 bool isApostropheLike(char32_t c) {
   switch (c) {
     case U'`':
@@ -62,9 +70,12 @@ bool isNonAsciiDigit(char32_t c) {
   return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
 }
 
-// Latin-1 letters and signs: only the soft hyphen, the acute accent and the
-// middle dot are touched by a step other than NFKC (which is checked on its own).
-bool isPlainLatin1(char32_t c) { return c >= 0xA0 && c <= 0xFF && c != 0xAD && c != 0xB4 && c != 0xB7; }
+// Latin-1 letters and signs: only the soft hyphen, the acute accent, the
+// middle dot and the guillemets are touched by a step other than NFKC (which
+// is checked on its own).
+bool isPlainLatin1(char32_t c) {
+  return c >= 0xA0 && c <= 0xFF && c != 0xAD && c != 0xB4 && c != 0xB7 && c != 0xAB && c != 0xBB;
+}
 
 const icu::Normalizer2* normalizer(bool compatibility) {
   UErrorCode status = U_ZERO_ERROR;
@@ -167,7 +178,7 @@ bool isAsciiDigitByte(char c) { return c >= '0' && c <= '9'; }
 bool mayChange(char32_t c) {
   if (c < 0x80) return c == U'`';
   if (isPlainLatin1(c)) return false;
-  return isBlankLookalike(c) || isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isNonAsciiDigit(c) ||
+  return isBlankLookalike(c) || isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isQuoteLike(c) || isNonAsciiDigit(c) ||
          isForeignLetter(c) || isLeftoverMark(c) || separatorReading(c) != 0;
 }
 
@@ -190,6 +201,8 @@ std::string unifiedMarks(std::string_view text) {
       out += '-';
     } else if (isApostropheLike(cp.value)) {
       out += '\'';
+    } else if (isQuoteLike(cp.value)) {
+      out += '"';
     } else if (isNonAsciiDigit(cp.value)) {
       out += static_cast<char>('0' + u_charDigitValue(static_cast<UChar32>(cp.value)));
     } else if (const char separator = separatorReading(cp.value); separator != 0) {
