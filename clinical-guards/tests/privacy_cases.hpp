@@ -45,6 +45,8 @@ inline const std::vector<Disguised>& disguised() {
       {"unicode", "Paciente Maria\u00ADSouza, febre", singleName, "Paciente MariaSouza, febre", ""},
       {"unicode", "Paciente \u00ABMaria Souza\u00BB", fullName, "Paciente \"Maria Souza\"", ""},
       {"unicode", "Paciente \u201EAna Lima\u201C", fullName, "Paciente \"Ana Lima\"", ""},
+      {"unicode", "Paciente \u1D0D\u1D00\u0280\u026A\u1D00 \uA731\u1D0F\u1D1C\u1D22\u1D00", fullName,
+       "Paciente MARIA SOUZA", ""},
       {"unicode", "le\u200Bito 12", refusal::IdentityRemains{{"BED_REFERENCE"}}, "leito 12", ""},
       {"unicode", "J.\u200BS., 4 anos", refusal::IdentityRemains{{"INITIALS_AGE"}}, "J.S., 4 anos", ""},
       {"unicode", "CPF 123\u200B.456\u200B.789\u200B-09", identifier, "CPF 123.456.789-09", "456"},

@@ -2,10 +2,12 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
+#include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/uspoof.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +102,43 @@ std::string normalized(std::string_view text, bool compatibility) {
 // ICU's confusable skeleton of one code point, composed, or nothing when
 // the checker cannot give one. The checker is shared behind a lock and the
 // answers are kept: look-alikes are rare, and the set a text can hold is small.
+// Latin letters outside the alphabets written in Portuguese that a reader
+// takes for plain ones: small capitals ("ᴍᴀʀɪᴀ"), IPA and other phonetic
+// letters. ICU's Latin-ASCII transform reads them; only a reading of ASCII
+// letters is kept.
+bool isLatinVariantBlock(char32_t c) {
+  return (c >= 0x250 && c <= 0x2AF) || (c >= 0x1D00 && c <= 0x1DBF) || (c >= 0x2C60 && c <= 0x2C7F) ||
+         (c >= 0xA720 && c <= 0xA7FF) || (c >= 0xAB30 && c <= 0xAB6F);
+}
+
+std::optional<std::string> latinVariantReading(char32_t c) {
+  if (!isLatinVariantBlock(c) || !u_isalpha(static_cast<UChar32>(c))) return std::nullopt;
+  static std::mutex lock;
+  static std::unordered_map<char32_t, std::optional<std::string>> known;
+  static const std::unique_ptr<icu::Transliterator> toAscii = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> created(
+        icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
+    return U_SUCCESS(status) ? std::move(created) : nullptr;
+  }();
+  const std::scoped_lock guard(lock);
+  if (const auto found = known.find(c); found != known.end()) return found->second;
+  std::optional<std::string> reading;
+  if (toAscii) {
+    icu::UnicodeString letter(static_cast<UChar32>(c));
+    toAscii->transliterate(letter);
+    std::string ascii;
+    letter.toUTF8String(ascii);
+    const bool letters = !ascii.empty() && ascii.size() <= 2 &&
+                         std::all_of(ascii.begin(), ascii.end(), [](char x) {
+                           return (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z');
+                         });
+    if (letters) reading = ascii;
+  }
+  known.emplace(c, reading);
+  return reading;
+}
+
 std::optional<std::string> skeletonOf(char32_t c) {
   static std::mutex lock;
   static std::unordered_map<char32_t, std::optional<std::string>> known;
@@ -178,8 +217,9 @@ bool isAsciiDigitByte(char c) { return c >= '0' && c <= '9'; }
 bool mayChange(char32_t c) {
   if (c < 0x80) return c == U'`';
   if (isPlainLatin1(c)) return false;
-  return isBlankLookalike(c) || isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isQuoteLike(c) || isNonAsciiDigit(c) ||
-         isForeignLetter(c) || isLeftoverMark(c) || separatorReading(c) != 0;
+  return isBlankLookalike(c) || isDefaultIgnorable(c) || isDash(c) || isApostropheLike(c) || isQuoteLike(c) ||
+         isNonAsciiDigit(c) || latinVariantReading(c).has_value() || isForeignLetter(c) || isLeftoverMark(c) ||
+         separatorReading(c) != 0;
 }
 
 // Blank look-alikes as blanks, default ignorables out, dashes, apostrophes and
@@ -203,6 +243,8 @@ std::string unifiedMarks(std::string_view text) {
       out += '\'';
     } else if (isQuoteLike(cp.value)) {
       out += '"';
+    } else if (const auto reading = latinVariantReading(cp.value)) {
+      out += *reading;
     } else if (isNonAsciiDigit(cp.value)) {
       out += static_cast<char>('0' + u_charDigitValue(static_cast<UChar32>(cp.value)));
     } else if (const char separator = separatorReading(cp.value); separator != 0) {
