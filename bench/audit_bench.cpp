@@ -11,22 +11,15 @@
 #include <openssl/evp.h>
 
 #include "kv/core/audit_log.hpp"
+#include "timing.hpp"
 
 namespace {
 
 constexpr std::size_t kEvents = 1'000'000;
 constexpr int kRounds = 5;
 
-double seconds(auto&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using kv::bench::median;
+using kv::bench::seconds;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kv/clinical-record/repository.hpp"
+#include "timing.hpp"
 #include "kv/core/audit_log.hpp"
 #include "kv/core/uuid.hpp"
 
@@ -26,16 +27,8 @@ constexpr int kResources = 20'000;  // three versions each: draft, reviewed, sig
 constexpr int kRounds = 5;
 constexpr int kReads = 200'000;
 
-double seconds(auto&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using kv::bench::median;
+using kv::bench::seconds;
 
 // Formatted rather than concatenated: GCC 12 at -O3 warns falsely on short
 // string concatenations.
