@@ -22,15 +22,7 @@ QString hora(double occurredAt) {
 PainelAuditoria::PainelAuditoria(QObject* parent) : QObject(parent) { atualizar({}, {}); }
 
 std::optional<std::size_t> PainelAuditoria::primeiraQuebra(const std::vector<AuditEvent>& eventos) {
-  std::optional<std::string> esperado;
-  for (std::size_t i = 0; i < eventos.size(); ++i) {
-    const AuditEvent& e = eventos[i];
-    if (e.previousHash != esperado) return i;
-    const AuditEvent refeito = AuditLog::make(e.id, e.occurredAt, e.action, e.subject, e.projectID, esperado);
-    if (refeito.hash != e.hash) return i;
-    esperado = e.hash;
-  }
-  return std::nullopt;
+  return AuditLog::firstBreak(eventos);
 }
 
 void PainelAuditoria::atualizar(const std::vector<AuditEvent>& eventos, const std::vector<std::string>& segredos) {
@@ -47,7 +39,6 @@ void PainelAuditoria::atualizar(const std::vector<AuditEvent>& eventos, const st
   const bool integra = AuditLog::verify(eventos);
   QString cadeia = QStringLiteral("Cadeia íntegra");
   if (!integra) {
-    // verify says only yes or no; the walk below applies the same rule to say where.
     const auto quebra = primeiraQuebra(eventos);
     const std::size_t i = quebra.value_or(0);
     cadeia = QStringLiteral("Cadeia rompida no evento %1 de %2 (%3)")

@@ -90,23 +90,26 @@ std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id
   return events;
 }
 
-bool verify(const std::vector<AuditEvent>& events) {
+std::optional<std::size_t> firstBreak(const std::vector<AuditEvent>& events) {
   const std::string* expected = nullptr;
   std::string text;
   std::array<char, 64> digits{};
-  for (const auto& event : events) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const auto& event = events[i];
     const bool previousMatches =
         expected ? (event.previousHash && *event.previousHash == *expected) : !event.previousHash.has_value();
-    if (!previousMatches) return false;
+    if (!previousMatches) return i;
     text.clear();
     appendCanonicalText(text, event.id, event.occurredAt, event.action, event.subject, event.projectID,
                         event.previousHash);
     KVHash::sha256Hex(text, digits);
-    if (std::string_view(digits.data(), digits.size()) != event.hash) return false;
+    if (std::string_view(digits.data(), digits.size()) != event.hash) return i;
     expected = &event.hash;
   }
-  return true;
+  return std::nullopt;
 }
+
+bool verify(const std::vector<AuditEvent>& events) { return !firstBreak(events).has_value(); }
 
 std::string manifestHash(const std::vector<AuditEvent>& events) {
   std::string joined;

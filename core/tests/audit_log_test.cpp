@@ -58,7 +58,7 @@ TEST(AuditChain, AppendingChainsEachEventToThePreviousHash) {
   EXPECT_TRUE(AuditLog::verify({}));
 }
 
-TEST(AuditChain, VerifyRejectsEveryKindOfTampering) {
+TEST(AuditChain, VerifyRejectsEveryKindOfTamperingAtItsFirstBreak) {
   const auto intact = threeEvents();
 
   auto changedDigit = intact;
@@ -66,20 +66,24 @@ TEST(AuditChain, VerifyRejectsEveryKindOfTampering) {
   previous[0] = previous[0] == '0' ? '1' : '0';
   changedDigit[1].previousHash = previous;
   EXPECT_FALSE(AuditLog::verify(changedDigit));
+  EXPECT_EQ(AuditLog::firstBreak(changedDigit), 1u);
 
   auto swapped = intact;
   std::swap(swapped[1], swapped[2]);
   EXPECT_FALSE(AuditLog::verify(swapped));
+  EXPECT_EQ(AuditLog::firstBreak(swapped), 1u);
 
   auto editedSubject = intact;
   editedSubject[2].subject = "outro";
   EXPECT_FALSE(AuditLog::verify(editedSubject));
+  EXPECT_EQ(AuditLog::firstBreak(editedSubject), 2u);
 
   // Re-chaining the tail from an edited event still breaks at the edit.
   auto rechained = intact;
   rechained[1] = AuditLog::make("e2", 1733390000.25, "fluxo.aprovar", "implementacao", "kestrova", "0000");
   rechained[2] = AuditLog::make("e3", 1733390001.5, "mv.ler", "mock", "kestrova", rechained[1].hash);
   EXPECT_FALSE(AuditLog::verify(rechained));
+  EXPECT_EQ(AuditLog::firstBreak(rechained), 1u);
 
   const auto orphan = AuditLog::make("x", 1.0, "a", "s", std::nullopt, intact[0].hash);
   EXPECT_FALSE(AuditLog::verify({orphan}));
@@ -87,6 +91,8 @@ TEST(AuditChain, VerifyRejectsEveryKindOfTampering) {
   auto truncatedFront = intact;
   truncatedFront.erase(truncatedFront.begin());
   EXPECT_FALSE(AuditLog::verify(truncatedFront));
+  EXPECT_EQ(AuditLog::firstBreak(truncatedFront), 0u);
+  EXPECT_EQ(AuditLog::firstBreak(intact), std::nullopt);
 }
 
 TEST(AuditManifest, HashesTheJoinedHashes) {

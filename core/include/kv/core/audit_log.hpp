@@ -3,6 +3,7 @@
 // text of its own fields and of the previous event's hash, so any later
 // change, removal or reordering breaks the chain.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id
                                   std::string action, std::string subject, std::optional<std::string> projectID);
 
 bool verify(const std::vector<AuditEvent>& events);
+
+// The index of the first event whose link or hash does not hold, if any:
+// verify(events) is exactly !firstBreak(events).
+std::optional<std::size_t> firstBreak(const std::vector<AuditEvent>& events);
 
 // One hash over the whole list: detects removal of events from the end.
 std::string manifestHash(const std::vector<AuditEvent>& events);
