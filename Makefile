@@ -5,7 +5,8 @@
 # make package   build, then the Debian package build/release/kestrova_<version>_<arch>.deb
 SHELL := /bin/bash
 PRESET ?= default
-BUILD_DIR := build/release
+# Each preset builds into its own directory; the default one is the release build.
+BUILD_DIR := build/$(if $(filter default,$(PRESET)),release,$(PRESET))
 CMAKE_ARGS ?=
 
 .PHONY: all deps configure build run test bench install package sanitize tsan clean
@@ -30,6 +31,7 @@ test: build
 	@ctest --preset $(PRESET) -j $$(nproc)
 
 bench: build
+	@bash scripts/deps.sh --bench
 	@bash bench/run.sh $(BUILD_DIR)
 
 # The installed executable finds its front end relative to itself, so the
