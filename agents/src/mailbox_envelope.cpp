@@ -5,6 +5,7 @@
 
 #include "kv/core/hash.hpp"
 #include "kv/core/text.hpp"
+#include "kv/core/expected.hpp"
 
 namespace kv {
 
@@ -72,8 +73,7 @@ Decoded<MailboxEnvelope> mailboxEnvelopeFromJson(const Json& value) {
       {"status", &MailboxEnvelope::status},
   };
   for (const auto& [key, field] : fields) {
-    auto decoded = requireText(value, key);
-    if (!decoded) return std::unexpected(decoded.error());
+    KV_TRY(decoded, requireText(value, key));
     envelope.*field = std::move(*decoded);
   }
   return envelope;
@@ -85,8 +85,7 @@ std::string toJsonText(const MailboxEnvelope& envelope) {
 
 Decoded<MailboxEnvelope> mailboxEnvelopeFromJsonText(std::string_view text) {
   if (!text::isValidUtf8(text)) return std::unexpected(DecodeError{"The given data was not valid UTF-8."});
-  auto parsed = json::parse(text);
-  if (!parsed) return std::unexpected(parsed.error());
+  KV_TRY(parsed, json::parse(text));
   return mailboxEnvelopeFromJson(*parsed);
 }
 

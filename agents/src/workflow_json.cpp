@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kv/core/overloaded.hpp"
+#include "kv/core/expected.hpp"
 
 namespace kv {
 
@@ -20,8 +21,7 @@ Json caseObject(std::string_view name, Json payload) {
 }
 
 Decoded<int> requireIndex(const Json& object, std::string_view key) {
-  auto value = json::requireInteger(object, key);
-  if (!value) return std::unexpected(value.error());
+  KV_TRY(value, json::requireInteger(object, key));
   if (*value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max()) {
     return std::unexpected(
         DecodeError{"Number " + std::to_string(*value) + " for key \"" + std::string(key) + "\" does not fit in Int."});
@@ -31,13 +31,11 @@ Decoded<int> requireIndex(const Json& object, std::string_view key) {
 
 template <class T, class Decode>
 Decoded<std::vector<T>> decodeArray(const Json& object, std::string_view key, Decode decode) {
-  auto array = json::requireArray(object, key);
-  if (!array) return std::unexpected(array.error());
+  KV_TRY(array, json::requireArray(object, key));
   std::vector<T> values;
   values.reserve((*array)->size());
   for (const auto& element : **array) {
-    auto value = decode(element);
-    if (!value) return std::unexpected(value.error());
+    KV_TRY(value, decode(element));
     values.push_back(std::move(*value));
   }
   return values;
@@ -109,28 +107,19 @@ Json toJson(const WorkflowRun& run) {
 }
 
 Decoded<WorkflowStep> workflowStepFromJson(const Json& value) {
-  auto id = json::requireString(value, "id");
-  if (!id) return std::unexpected(id.error());
-  auto title = json::requireString(value, "title");
-  if (!title) return std::unexpected(title.error());
-  auto agent = json::requireEnum<AgentID>(value, "agent");
-  if (!agent) return std::unexpected(agent.error());
-  auto capability = json::requireEnum<AgentCapability>(value, "capability");
-  if (!capability) return std::unexpected(capability.error());
-  auto templateText = json::requireString(value, "template");
-  if (!templateText) return std::unexpected(templateText.error());
+  KV_TRY(id, json::requireString(value, "id"));
+  KV_TRY(title, json::requireString(value, "title"));
+  KV_TRY(agent, json::requireEnum<AgentID>(value, "agent"));
+  KV_TRY(capability, json::requireEnum<AgentCapability>(value, "capability"));
+  KV_TRY(templateText, json::requireString(value, "template"));
   return WorkflowStep{std::move(*id), std::move(*title), *agent, *capability, std::move(*templateText)};
 }
 
 Decoded<WorkflowDefinition> workflowDefinitionFromJson(const Json& value) {
-  auto id = json::requireString(value, "id");
-  if (!id) return std::unexpected(id.error());
-  auto title = json::requireString(value, "title");
-  if (!title) return std::unexpected(title.error());
-  auto summary = json::requireString(value, "summary");
-  if (!summary) return std::unexpected(summary.error());
-  auto steps = decodeArray<WorkflowStep>(value, "steps", [](const Json& v) { return workflowStepFromJson(v); });
-  if (!steps) return std::unexpected(steps.error());
+  KV_TRY(id, json::requireString(value, "id"));
+  KV_TRY(title, json::requireString(value, "title"));
+  KV_TRY(summary, json::requireString(value, "summary"));
+  KV_TRY(steps, decodeArray<WorkflowStep>(value, "steps", [](const Json& v) { return workflowStepFromJson(v); }));
   return WorkflowDefinition{std::move(*id), std::move(*title), std::move(*summary), std::move(*steps)};
 }
 
@@ -138,28 +127,22 @@ Decoded<WorkflowPhase> workflowPhaseFromJson(const Json& value) {
   if (!value.is_object()) return std::unexpected(DecodeError{"Expected a JSON object."});
   if (value.size() != 1) return std::unexpected(DecodeError{"Invalid number of keys found, expected one."});
   const std::string& name = value.begin().key();
-  auto payload = json::requireObject(value, name);
-  if (!payload) return std::unexpected(payload.error());
+  KV_TRY(payload, json::requireObject(value, name));
   const Json& fields = **payload;
 
   if (name == "awaitingApproval" || name == "running") {
-    auto index = requireIndex(fields, "_0");
-    if (!index) return std::unexpected(index.error());
+    KV_TRY(index, requireIndex(fields, "_0"));
     if (name == "running") return phase::Running{*index};
     return phase::AwaitingApproval{*index};
   }
   if (name == "awaitingReply") {
-    auto index = requireIndex(fields, "index");
-    if (!index) return std::unexpected(index.error());
-    auto requestID = json::requireString(fields, "requestID");
-    if (!requestID) return std::unexpected(requestID.error());
-    auto agentID = json::requireString(fields, "agentID");
-    if (!agentID) return std::unexpected(agentID.error());
+    KV_TRY(index, requireIndex(fields, "index"));
+    KV_TRY(requestID, json::requireString(fields, "requestID"));
+    KV_TRY(agentID, json::requireString(fields, "agentID"));
     return phase::AwaitingReply{*index, std::move(*requestID), std::move(*agentID)};
   }
   if (name == "failed") {
-    auto message = json::requireString(fields, "_0");
-    if (!message) return std::unexpected(message.error());
+    KV_TRY(message, json::requireString(fields, "_0"));
     return phase::Failed{std::move(*message)};
   }
   if (name == "completed") return phase::Completed{};
@@ -168,20 +151,13 @@ Decoded<WorkflowPhase> workflowPhaseFromJson(const Json& value) {
 }
 
 Decoded<WorkflowRun> workflowRunFromJson(const Json& value) {
-  auto definitionID = json::requireString(value, "definitionID");
-  if (!definitionID) return std::unexpected(definitionID.error());
-  auto title = json::requireString(value, "title");
-  if (!title) return std::unexpected(title.error());
-  auto input = json::requireString(value, "input");
-  if (!input) return std::unexpected(input.error());
-  auto steps = decodeArray<WorkflowStep>(value, "steps", [](const Json& v) { return workflowStepFromJson(v); });
-  if (!steps) return std::unexpected(steps.error());
-  auto outputs = decodeArray<std::string>(value, "outputs", decodeString);
-  if (!outputs) return std::unexpected(outputs.error());
-  auto phaseObject = json::requireObject(value, "phase");
-  if (!phaseObject) return std::unexpected(phaseObject.error());
-  auto phase = workflowPhaseFromJson(**phaseObject);
-  if (!phase) return std::unexpected(phase.error());
+  KV_TRY(definitionID, json::requireString(value, "definitionID"));
+  KV_TRY(title, json::requireString(value, "title"));
+  KV_TRY(input, json::requireString(value, "input"));
+  KV_TRY(steps, decodeArray<WorkflowStep>(value, "steps", [](const Json& v) { return workflowStepFromJson(v); }));
+  KV_TRY(outputs, decodeArray<std::string>(value, "outputs", decodeString));
+  KV_TRY(phaseObject, json::requireObject(value, "phase"));
+  KV_TRY(phase, workflowPhaseFromJson(**phaseObject));
   return WorkflowRun{std::move(*definitionID), std::move(*title),   std::move(*input),
                      std::move(*steps),        std::move(*outputs), std::move(*phase)};
 }
@@ -191,8 +167,7 @@ std::string toJsonText(const WorkflowRun& run) {
 }
 
 Decoded<WorkflowRun> workflowRunFromJsonText(std::string_view text) {
-  auto parsed = json::parse(text);
-  if (!parsed) return std::unexpected(parsed.error());
+  KV_TRY(parsed, json::parse(text));
   return workflowRunFromJson(*parsed);
 }
 

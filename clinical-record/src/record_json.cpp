@@ -7,6 +7,7 @@
 
 #include "character_limits.hpp"
 #include "kv/core/text.hpp"
+#include "kv/core/expected.hpp"
 
 namespace kv::ClinicalRecordJson {
 
@@ -39,8 +40,7 @@ DecodeError atKey(std::string_view key, const DecodeError& error) {
 // Decodes the member `key` with `decode`, naming the key in any error.
 template <class Decode>
 auto field(const Json& object, std::string_view key, Decode decode) -> decltype(decode(object)) {
-  auto value = member(object, key);
-  if (!value) return std::unexpected(value.error());
+  KV_TRY(value, member(object, key));
   auto decoded = decode(**value);
   if (!decoded) return std::unexpected(atKey(key, decoded.error()));
   return decoded;
@@ -50,8 +50,7 @@ template <class Decode>
 auto optionalField(const Json& object, std::string_view key, Decode decode)
     -> Decoded<std::optional<typename decltype(decode(object))::value_type>> {
   using T = typename decltype(decode(object))::value_type;
-  auto value = optionalMember(object, key);
-  if (!value) return std::unexpected(value.error());
+  KV_TRY(value, optionalMember(object, key));
   if (*value == nullptr) return std::optional<T>{};
   auto decoded = decode(**value);
   if (!decoded) return std::unexpected(atKey(key, decoded.error()));
@@ -79,8 +78,7 @@ auto arrayOf(Decode decode) {
 template <class Decode>
 auto setOf(Decode decode) {
   return [decode](const Json& value) -> Decoded<std::set<typename decltype(decode(value))::value_type>> {
-    auto elements = arrayOf(decode)(value);
-    if (!elements) return std::unexpected(elements.error());
+    KV_TRY(elements, arrayOf(decode)(value));
     return std::set<typename decltype(decode(value))::value_type>(std::make_move_iterator(elements->begin()),
                                                                   std::make_move_iterator(elements->end()));
   };
@@ -108,8 +106,7 @@ Decoded<std::int64_t> decodeInt64(const Json& value) {
 
 template <class E>
 Decoded<E> decodeEnum(const Json& value) {
-  auto raw = decodeText(value);
-  if (!raw) return std::unexpected(raw.error());
+  KV_TRY(raw, decodeText(value));
   if (auto decoded = fromRaw<E>(*raw)) return *decoded;
   return std::unexpected(DecodeError{"Cannot initialize from invalid raw value \"" + *raw + "\"."});
 }
@@ -217,59 +214,42 @@ Json toJson(const ClinicalResourceVersion& version) {
 }
 
 Decoded<UUID> uuidFromJson(const Json& value) {
-  auto raw = field(value, "rawValue", decodeText);
-  if (!raw) return std::unexpected(raw.error());
+  KV_TRY(raw, field(value, "rawValue", decodeText));
   if (auto uuid = UUID::parse(*raw)) return *uuid;
   return std::unexpected(DecodeError{"Attempted to decode UUID from invalid UUID string."});
 }
 
 Decoded<IdempotencyKey> idempotencyKeyFromJson(const Json& value) {
-  auto raw = decodeText(value);
-  if (!raw) return std::unexpected(raw.error());
+  KV_TRY(raw, decodeText(value));
   if (auto key = IdempotencyKey::fromRaw(*raw)) return *key;
   return std::unexpected(DecodeError{"Cannot initialize IdempotencyKey from invalid value."});
 }
 
 Decoded<ClinicalTimestamp> timestampFromJson(const Json& value) {
-  auto raw = decodeText(value);
-  if (!raw) return std::unexpected(raw.error());
+  KV_TRY(raw, decodeText(value));
   if (auto instant = ClinicalTime::fromIsoText(*raw)) return *instant;
   return std::unexpected(DecodeError{"Expected date string to be ISO8601-formatted."});
 }
 
 Decoded<ClinicalBreakGlass> breakGlassFromJson(const Json& value) {
-  auto reason = field(value, "reason", decodeText);
-  if (!reason) return std::unexpected(reason.error());
-  auto authorizedAt = field(value, "authorizedAt", timestampFromJson);
-  if (!authorizedAt) return std::unexpected(authorizedAt.error());
-  auto expiresAt = field(value, "expiresAt", timestampFromJson);
-  if (!expiresAt) return std::unexpected(expiresAt.error());
+  KV_TRY(reason, field(value, "reason", decodeText));
+  KV_TRY(authorizedAt, field(value, "authorizedAt", timestampFromJson));
+  KV_TRY(expiresAt, field(value, "expiresAt", timestampFromJson));
   return ClinicalBreakGlass{std::move(*reason), *authorizedAt, *expiresAt};
 }
 
 Decoded<ClinicalAccessContext> accessContextFromJson(const Json& value) {
-  auto tenantID = field(value, "tenantID", identifier<identifier_tag::Tenant>());
-  if (!tenantID) return std::unexpected(tenantID.error());
-  auto actorID = field(value, "actorID", identifier<identifier_tag::Practitioner>());
-  if (!actorID) return std::unexpected(actorID.error());
-  auto organizationID = field(value, "organizationID", identifier<identifier_tag::Organization>());
-  if (!organizationID) return std::unexpected(organizationID.error());
-  auto roles = field(value, "roles", setOf(enumeration<ClinicalAccessRole>()));
-  if (!roles) return std::unexpected(roles.error());
-  auto purpose = field(value, "purpose", enumeration<ClinicalPurposeOfUse>());
-  if (!purpose) return std::unexpected(purpose.error());
-  auto patientScope = field(value, "patientScope", setOf(identifier<identifier_tag::Patient>()));
-  if (!patientScope) return std::unexpected(patientScope.error());
-  auto encounterScope = field(value, "encounterScope", setOf(identifier<identifier_tag::Encounter>()));
-  if (!encounterScope) return std::unexpected(encounterScope.error());
-  auto authenticatedAt = field(value, "authenticatedAt", timestampFromJson);
-  if (!authenticatedAt) return std::unexpected(authenticatedAt.error());
-  auto expiresAt = field(value, "expiresAt", timestampFromJson);
-  if (!expiresAt) return std::unexpected(expiresAt.error());
-  auto deviceID = field(value, "deviceID", decodeText);
-  if (!deviceID) return std::unexpected(deviceID.error());
-  auto breakGlass = optionalField(value, "breakGlass", breakGlassFromJson);
-  if (!breakGlass) return std::unexpected(breakGlass.error());
+  KV_TRY(tenantID, field(value, "tenantID", identifier<identifier_tag::Tenant>()));
+  KV_TRY(actorID, field(value, "actorID", identifier<identifier_tag::Practitioner>()));
+  KV_TRY(organizationID, field(value, "organizationID", identifier<identifier_tag::Organization>()));
+  KV_TRY(roles, field(value, "roles", setOf(enumeration<ClinicalAccessRole>())));
+  KV_TRY(purpose, field(value, "purpose", enumeration<ClinicalPurposeOfUse>()));
+  KV_TRY(patientScope, field(value, "patientScope", setOf(identifier<identifier_tag::Patient>())));
+  KV_TRY(encounterScope, field(value, "encounterScope", setOf(identifier<identifier_tag::Encounter>())));
+  KV_TRY(authenticatedAt, field(value, "authenticatedAt", timestampFromJson));
+  KV_TRY(expiresAt, field(value, "expiresAt", timestampFromJson));
+  KV_TRY(deviceID, field(value, "deviceID", decodeText));
+  KV_TRY(breakGlass, optionalField(value, "breakGlass", breakGlassFromJson));
   return ClinicalAccessContext{*tenantID,
                                *actorID,
                                *organizationID,
@@ -284,69 +264,44 @@ Decoded<ClinicalAccessContext> accessContextFromJson(const Json& value) {
 }
 
 Decoded<ClinicalAttestation> attestationFromJson(const Json& value) {
-  auto practitionerID = field(value, "practitionerID", identifier<identifier_tag::Practitioner>());
-  if (!practitionerID) return std::unexpected(practitionerID.error());
-  auto role = field(value, "role", decodeText);
-  if (!role) return std::unexpected(role.error());
-  auto statement = field(value, "statement", decodeText);
-  if (!statement) return std::unexpected(statement.error());
-  auto attestedAt = field(value, "attestedAt", timestampFromJson);
-  if (!attestedAt) return std::unexpected(attestedAt.error());
+  KV_TRY(practitionerID, field(value, "practitionerID", identifier<identifier_tag::Practitioner>()));
+  KV_TRY(role, field(value, "role", decodeText));
+  KV_TRY(statement, field(value, "statement", decodeText));
+  KV_TRY(attestedAt, field(value, "attestedAt", timestampFromJson));
   return ClinicalAttestation{*practitionerID, std::move(*role), std::move(*statement), *attestedAt};
 }
 
 Decoded<ClinicalProvenance> provenanceFromJson(const Json& value) {
-  auto sourceSystem = field(value, "sourceSystem", decodeText);
-  if (!sourceSystem) return std::unexpected(sourceSystem.error());
-  auto capturedAt = field(value, "capturedAt", timestampFromJson);
-  if (!capturedAt) return std::unexpected(capturedAt.error());
-  auto method = field(value, "method", enumeration<ClinicalProvenance::CaptureMethod>());
-  if (!method) return std::unexpected(method.error());
-  auto coverage = field(value, "coverage", decodeText);
-  if (!coverage) return std::unexpected(coverage.error());
-  auto limitations = field(value, "limitations", arrayOf(decodeText));
-  if (!limitations) return std::unexpected(limitations.error());
+  KV_TRY(sourceSystem, field(value, "sourceSystem", decodeText));
+  KV_TRY(capturedAt, field(value, "capturedAt", timestampFromJson));
+  KV_TRY(method, field(value, "method", enumeration<ClinicalProvenance::CaptureMethod>()));
+  KV_TRY(coverage, field(value, "coverage", decodeText));
+  KV_TRY(limitations, field(value, "limitations", arrayOf(decodeText)));
   return ClinicalProvenance{std::move(*sourceSystem), *capturedAt, *method, std::move(*coverage),
                             std::move(*limitations)};
 }
 
 Decoded<ClinicalResourcePayload> payloadFromJson(const Json& value) {
-  auto kind = field(value, "kind", enumeration<ClinicalResourceKind>());
-  if (!kind) return std::unexpected(kind.error());
-  auto text = field(value, "text", decodeText);
-  if (!text) return std::unexpected(text.error());
+  KV_TRY(kind, field(value, "kind", enumeration<ClinicalResourceKind>()));
+  KV_TRY(text, field(value, "text", decodeText));
   return ClinicalResourcePayload{*kind, std::move(*text)};
 }
 
 Decoded<ClinicalResourceVersion> resourceVersionFromJson(const Json& value) {
-  auto resourceID = field(value, "resourceID", identifier<identifier_tag::ClinicalResource>());
-  if (!resourceID) return std::unexpected(resourceID.error());
-  auto tenantID = field(value, "tenantID", identifier<identifier_tag::Tenant>());
-  if (!tenantID) return std::unexpected(tenantID.error());
-  auto patientID = field(value, "patientID", identifier<identifier_tag::Patient>());
-  if (!patientID) return std::unexpected(patientID.error());
-  auto encounterID = optionalField(value, "encounterID", identifier<identifier_tag::Encounter>());
-  if (!encounterID) return std::unexpected(encounterID.error());
-  auto number = field(value, "version", decodeInt64);
-  if (!number) return std::unexpected(number.error());
-  auto previousVersion = optionalField(value, "previousVersion", decodeInt64);
-  if (!previousVersion) return std::unexpected(previousVersion.error());
-  auto status = field(value, "status", enumeration<ClinicalRecordStatus>());
-  if (!status) return std::unexpected(status.error());
-  auto authorID = field(value, "authorID", identifier<identifier_tag::Practitioner>());
-  if (!authorID) return std::unexpected(authorID.error());
-  auto reviewerIDs = field(value, "reviewerIDs", arrayOf(identifier<identifier_tag::Practitioner>()));
-  if (!reviewerIDs) return std::unexpected(reviewerIDs.error());
-  auto attestations = field(value, "attestations", arrayOf(attestationFromJson));
-  if (!attestations) return std::unexpected(attestations.error());
-  auto recordedAt = field(value, "recordedAt", timestampFromJson);
-  if (!recordedAt) return std::unexpected(recordedAt.error());
-  auto reason = optionalField(value, "reason", decodeText);
-  if (!reason) return std::unexpected(reason.error());
-  auto provenance = field(value, "provenance", provenanceFromJson);
-  if (!provenance) return std::unexpected(provenance.error());
-  auto payload = field(value, "payload", payloadFromJson);
-  if (!payload) return std::unexpected(payload.error());
+  KV_TRY(resourceID, field(value, "resourceID", identifier<identifier_tag::ClinicalResource>()));
+  KV_TRY(tenantID, field(value, "tenantID", identifier<identifier_tag::Tenant>()));
+  KV_TRY(patientID, field(value, "patientID", identifier<identifier_tag::Patient>()));
+  KV_TRY(encounterID, optionalField(value, "encounterID", identifier<identifier_tag::Encounter>()));
+  KV_TRY(number, field(value, "version", decodeInt64));
+  KV_TRY(previousVersion, optionalField(value, "previousVersion", decodeInt64));
+  KV_TRY(status, field(value, "status", enumeration<ClinicalRecordStatus>()));
+  KV_TRY(authorID, field(value, "authorID", identifier<identifier_tag::Practitioner>()));
+  KV_TRY(reviewerIDs, field(value, "reviewerIDs", arrayOf(identifier<identifier_tag::Practitioner>())));
+  KV_TRY(attestations, field(value, "attestations", arrayOf(attestationFromJson)));
+  KV_TRY(recordedAt, field(value, "recordedAt", timestampFromJson));
+  KV_TRY(reason, optionalField(value, "reason", decodeText));
+  KV_TRY(provenance, field(value, "provenance", provenanceFromJson));
+  KV_TRY(payload, field(value, "payload", payloadFromJson));
   return ClinicalResourceVersion::unchecked({
       .resourceID = *resourceID,
       .tenantID = *tenantID,

@@ -1,4 +1,5 @@
 #include "kv/core/approval.hpp"
+#include "kv/core/expected.hpp"
 
 namespace kv {
 
@@ -12,14 +13,10 @@ json::Json toJson(const ApprovalRequest& request) {
 }
 
 json::Decoded<ApprovalRequest> approvalRequestFromJson(const json::Json& object) {
-  auto id = json::requireString(object, "id");
-  if (!id) return std::unexpected(id.error());
-  auto title = json::requireString(object, "title");
-  if (!title) return std::unexpected(title.error());
-  auto detail = json::requireString(object, "detail");
-  if (!detail) return std::unexpected(detail.error());
-  auto risk = json::requireEnum<RiskLevel>(object, "risk");
-  if (!risk) return std::unexpected(risk.error());
+  KV_TRY(id, json::requireString(object, "id"));
+  KV_TRY(title, json::requireString(object, "title"));
+  KV_TRY(detail, json::requireString(object, "detail"));
+  KV_TRY(risk, json::requireEnum<RiskLevel>(object, "risk"));
   return ApprovalRequest{*id, *title, *detail, *risk};
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kv/core/hash.hpp"
+#include "kv/core/expected.hpp"
 
 namespace kv::AuditLog {
 
@@ -134,20 +135,13 @@ json::Json toJson(const AuditEvent& event) {
 }
 
 json::Decoded<AuditEvent> fromJson(const json::Json& object) {
-  auto id = json::requireString(object, "id");
-  if (!id) return std::unexpected(id.error());
-  auto occurredAt = json::requireNumber(object, "occurredAt");
-  if (!occurredAt) return std::unexpected(occurredAt.error());
-  auto action = json::requireString(object, "action");
-  if (!action) return std::unexpected(action.error());
-  auto subject = json::requireString(object, "subject");
-  if (!subject) return std::unexpected(subject.error());
-  auto projectID = json::optionalString(object, "projectID");
-  if (!projectID) return std::unexpected(projectID.error());
-  auto previousHash = json::optionalString(object, "previousHash");
-  if (!previousHash) return std::unexpected(previousHash.error());
-  auto hash = json::requireString(object, "hash");
-  if (!hash) return std::unexpected(hash.error());
+  KV_TRY(id, json::requireString(object, "id"));
+  KV_TRY(occurredAt, json::requireNumber(object, "occurredAt"));
+  KV_TRY(action, json::requireString(object, "action"));
+  KV_TRY(subject, json::requireString(object, "subject"));
+  KV_TRY(projectID, json::optionalString(object, "projectID"));
+  KV_TRY(previousHash, json::optionalString(object, "previousHash"));
+  KV_TRY(hash, json::requireString(object, "hash"));
   return AuditEvent{*id, *occurredAt, *action, *subject, *projectID, *previousHash, *hash};
 }
 

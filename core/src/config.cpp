@@ -1,4 +1,5 @@
 #include "kv/core/config.hpp"
+#include "kv/core/expected.hpp"
 
 namespace kv {
 
@@ -10,10 +11,8 @@ json::Json toJson(const KestrovaConfig& config) {
 }
 
 json::Decoded<KestrovaConfig> kestrovaConfigFromJson(const json::Json& object) {
-  auto bindLocalhostOnly = json::requireBool(object, "bindLocalhostOnly");
-  if (!bindLocalhostOnly) return std::unexpected(bindLocalhostOnly.error());
-  auto defaultAgent = json::requireString(object, "defaultAgent");
-  if (!defaultAgent) return std::unexpected(defaultAgent.error());
+  KV_TRY(bindLocalhostOnly, json::requireBool(object, "bindLocalhostOnly"));
+  KV_TRY(defaultAgent, json::requireString(object, "defaultAgent"));
   return KestrovaConfig{*bindLocalhostOnly, *defaultAgent};
 }
 
