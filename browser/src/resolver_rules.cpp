@@ -1,25 +1,13 @@
 #include "kv/browser/resolver_rules.hpp"
 
-#include <stdexcept>
+#include <algorithm>
 
 namespace kv::TrackerPolicy {
 
-namespace {
+static_assert(std::ranges::all_of(blockedSuffixes, plainHostName),
+              "every built-in blocked host must be a plain lower-case host name");
 
-bool plainHostName(std::string_view host) {
-  if (host.empty() || host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos) {
-    return false;
-  }
-  for (const char c : host) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    if (!allowed) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string hostResolverRules(std::span<const std::string_view> blocked) {
+std::expected<std::string, std::string> hostResolverRules(std::span<const std::string_view> blocked) {
   std::string rules;
   const auto add = [&rules](std::string_view prefix, std::string_view host, std::string_view suffix) {
     if (!rules.empty()) rules += ", ";
@@ -31,7 +19,7 @@ std::string hostResolverRules(std::span<const std::string_view> blocked) {
   };
   for (const std::string_view host : blocked) {
     if (!plainHostName(host)) {
-      throw std::invalid_argument("blocked host is not a plain lower-case host name: '" + std::string(host) + "'");
+      return std::unexpected("blocked host is not a plain lower-case host name: '" + std::string(host) + "'");
     }
     add("", host, "");
     add("*.", host, "");
@@ -41,6 +29,6 @@ std::string hostResolverRules(std::span<const std::string_view> blocked) {
   return rules;
 }
 
-std::string hostResolverSwitch() { return "--host-resolver-rules=" + hostResolverRules(); }
+std::string hostResolverSwitch() { return "--host-resolver-rules=" + *hostResolverRules(blockedSuffixes); }
 
 }  // namespace kv::TrackerPolicy

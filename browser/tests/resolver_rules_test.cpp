@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,20 +15,22 @@ using TrackerPolicy::hostResolverRules;
 
 TEST(HostResolverRules, EachEntryCoversItselfItsSubdomainsAndTheRootDotForms) {
   const std::array<std::string_view, 2> lista = {"rastreio.example", "px.exemplo.net"};
-  EXPECT_EQ(hostResolverRules(lista),
+  EXPECT_EQ(hostResolverRules(lista).value_or("?"),
             "MAP rastreio.example ~NOTFOUND, MAP *.rastreio.example ~NOTFOUND, "
             "MAP rastreio.example. ~NOTFOUND, MAP *.rastreio.example. ~NOTFOUND, "
             "MAP px.exemplo.net ~NOTFOUND, MAP *.px.exemplo.net ~NOTFOUND, "
             "MAP px.exemplo.net. ~NOTFOUND, MAP *.px.exemplo.net. ~NOTFOUND");
-  EXPECT_EQ(hostResolverRules(std::span<const std::string_view>{}), "");
-  EXPECT_EQ(TrackerPolicy::hostResolverSwitch(), "--host-resolver-rules=" + hostResolverRules());
+  EXPECT_EQ(hostResolverRules(std::span<const std::string_view>{}).value_or("?"), "");
+  EXPECT_EQ(TrackerPolicy::hostResolverSwitch(), "--host-resolver-rules=" + hostResolverRules(TrackerPolicy::blockedSuffixes).value());
 }
 
 TEST(HostResolverRules, RefusesEntriesThatWouldChangeTheRulesMeaning) {
   for (const std::string_view ruim : {"", "a.example, MAP * 127.0.0.1", "a example", "*.a.example", "A.example",
                                       ".a.example", "a.example.", "a..example", "a.example:80", "médico.example"}) {
     const std::array<std::string_view, 2> lista = {"bom.example", ruim};
-    EXPECT_THROW(hostResolverRules(lista), std::invalid_argument) << ruim;
+    const auto regras = hostResolverRules(lista);
+    ASSERT_FALSE(regras.has_value()) << ruim;
+    EXPECT_NE(regras.error().find("not a plain lower-case host name"), std::string::npos) << ruim;
   }
 }
 
@@ -60,7 +61,7 @@ bool recusado(const std::string& regras, std::string_view host) {
 }
 
 TEST(HostResolverRules, RefuseExactlyTheHostsThePolicyBlocks) {
-  const std::string regras = hostResolverRules();
+  const std::string regras = hostResolverRules(TrackerPolicy::blockedSuffixes).value();
   for (const std::string_view entrada : TrackerPolicy::blockedSuffixes) {
     EXPECT_TRUE(recusado(regras, entrada)) << entrada;
     EXPECT_TRUE(recusado(regras, "a.b." + std::string(entrada) + ".")) << entrada;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <stdexcept>
+#include <cstdlib>
 
 #include <openssl/rand.h>
 
@@ -15,8 +15,10 @@ namespace {
 std::string randomV4(bool upper) {
   std::array<std::uint8_t, 16> bytes{};
   if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    // Without a working random source no identifier or token may be made.
-    throw std::runtime_error("RAND_bytes failed");
+    // Without a working random source no identifier or token may be made,
+    // and callers rely on an identifier always coming back: fail closed.
+    std::fputs("kestrova: a fonte de aleatoriedade do sistema falhou; nenhum identificador pode ser criado.\n", stderr);
+    std::abort();
   }
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant

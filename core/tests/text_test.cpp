@@ -1,6 +1,7 @@
 #include "kv/core/text.hpp"
 
 #include <gtest/gtest.h>
+#include <openssl/rand.h>
 
 #include "kv/core/regex.hpp"
 #include "kv/core/uuid.hpp"
@@ -67,6 +68,27 @@ TEST(Uuid, RandomVersionFourInBothCases) {
   EXPECT_TRUE(shapeLower.matchesWhole(lower));
   EXPECT_TRUE(shapeUpper.matchesWhole(upper));
   EXPECT_NE(uuid::randomLower(), lower);
+}
+
+// A random source that always fails, installed only inside the death test's child.
+int semAleatoriedade(unsigned char*, int) { return 0; }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void quebrarFonteAleatoria() {
+  static RAND_METHOD falha{};
+  falha.bytes = semAleatoriedade;
+  RAND_set_rand_method(&falha);
+}
+#pragma GCC diagnostic pop
+
+TEST(UuidDeathTest, EndsTheProcessRatherThanHandOutAnIdentifierWithoutRandomness) {
+  EXPECT_DEATH(
+      {
+        quebrarFonteAleatoria();
+        static_cast<void>(uuid::randomLower());
+      },
+      "fonte de aleatoriedade do sistema falhou");
 }
 
 }  // namespace
