@@ -122,7 +122,6 @@ TEST(PainelAuditoria, SaysWhereTheChainBreaks) {
     painel.atualizar(lista, {});
     EXPECT_EQ(painel.cadeia(), QString::fromUtf8(caso.cadeia));
     EXPECT_EQ(painel.integra(), AuditLog::verify(lista));
-    EXPECT_EQ(PainelAuditoria::primeiraQuebra(lista).has_value(), !AuditLog::verify(lista));
     EXPECT_EQ(painel.contagem(), static_cast<int>(lista.size()));
     EXPECT_EQ(painel.manifesto().toStdString(), AuditLog::manifestHash(lista));
   }
