@@ -3,13 +3,15 @@
 # make bench set up, build and run the benchmarks (they print figures, never fail)
 # make install   build, then install into CMAKE_INSTALL_PREFIX (default /usr/local), staged under DESTDIR if set
 # make package   build, then the Debian package build/release/kestrova_<version>_<arch>.deb
+# make format    rewrite the C++ sources in the house format (make format-check only reports)
+# PRESET=debug (or sanitize, tsan) picks the build; each preset builds into build/<its name>, the default into build/release
 SHELL := /bin/bash
 PRESET ?= default
 # Each preset builds into its own directory; the default one is the release build.
 BUILD_DIR := build/$(if $(filter default,$(PRESET)),release,$(PRESET))
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench install package sanitize tsan clean
+.PHONY: all deps configure build run test bench install package sanitize tsan format format-check clean
 
 all: build
 
@@ -53,6 +55,13 @@ tsan: deps
 	@cmake --preset tsan $(CMAKE_ARGS) > /dev/null
 	@cmake --build --preset tsan -j $$(nproc)
 	@ctest --preset tsan -j $$(nproc)
+
+# Rewrites the C++ sources in the house format; format-check only reports.
+format: deps
+	@bash scripts/format.sh
+
+format-check: deps
+	@bash scripts/format.sh --check
 
 clean:
 	@rm -rf build
