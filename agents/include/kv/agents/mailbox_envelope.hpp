@@ -36,13 +36,13 @@ struct MailboxEnvelope {
 // {"id", "from", "to", "prompt", "createdAt", "sha256", "status"}, in this order.
 json::Json toJson(const MailboxEnvelope& envelope);
 // All seven keys are required and must be valid UTF-8 text.
-json::Decoded<MailboxEnvelope> mailboxEnvelopeFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<MailboxEnvelope> mailboxEnvelopeFromJson(const json::Json& value);
 
 // Compact JSON text. Bytes that are not valid UTF-8 are written as U+FFFD, so
 // such an envelope decodes as no longer intact rather than making the
 // serialiser throw.
 std::string toJsonText(const MailboxEnvelope& envelope);
 // Text that is not valid UTF-8 or not JSON is a DecodeError as well.
-json::Decoded<MailboxEnvelope> mailboxEnvelopeFromJsonText(std::string_view text);
+[[nodiscard]] json::Decoded<MailboxEnvelope> mailboxEnvelopeFromJsonText(std::string_view text);
 
 }  // namespace kv

@@ -16,16 +16,16 @@ json::Json toJson(const WorkflowDefinition& definition);
 json::Json toJson(const WorkflowPhase& phase);
 json::Json toJson(const WorkflowRun& run);
 
-json::Decoded<WorkflowStep> workflowStepFromJson(const json::Json& value);
-json::Decoded<WorkflowDefinition> workflowDefinitionFromJson(const json::Json& value);
-json::Decoded<WorkflowPhase> workflowPhaseFromJson(const json::Json& value);
-json::Decoded<WorkflowRun> workflowRunFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<WorkflowStep> workflowStepFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<WorkflowDefinition> workflowDefinitionFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<WorkflowPhase> workflowPhaseFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<WorkflowRun> workflowRunFromJson(const json::Json& value);
 
 // Compact JSON text of a run. Bytes that are not valid UTF-8 are written as
 // U+FFFD instead of making the serialiser throw.
 std::string toJsonText(const WorkflowRun& run);
 
 // Parses the text first; a syntax error is a DecodeError as well.
-json::Decoded<WorkflowRun> workflowRunFromJsonText(std::string_view text);
+[[nodiscard]] json::Decoded<WorkflowRun> workflowRunFromJsonText(std::string_view text);
 
 }  // namespace kv

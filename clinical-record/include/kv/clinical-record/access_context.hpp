@@ -56,7 +56,7 @@ struct ClinicalBreakGlass {
 
   // The reason is trimmed and must keep at least 10 characters (the first 1000
   // are stored); the window must not be empty. Either fault: missingReason.
-  static ClinicalRecordResult<ClinicalBreakGlass> make(std::string_view reason, ClinicalTimestamp authorizedAt,
+  [[nodiscard]] static ClinicalRecordResult<ClinicalBreakGlass> make(std::string_view reason, ClinicalTimestamp authorizedAt,
                                                        ClinicalTimestamp expiresAt);
 
   bool operator==(const ClinicalBreakGlass&) const = default;
@@ -79,12 +79,12 @@ struct ClinicalAccessContext {
   // device id that is not blank, else unauthorized. The device id is kept as
   // given, cut to its first 240 characters; the break-glass window is not
   // compared with the access window.
-  static ClinicalRecordResult<ClinicalAccessContext> make(ClinicalAccessContext proposed);
+  [[nodiscard]] static ClinicalRecordResult<ClinicalAccessContext> make(ClinicalAccessContext proposed);
 
   // Tenant, access window, break-glass start, patient scope, encounter scope:
   // the first failing step decides the error. Outside the scopes, access is
   // allowed only for an emergency with a break-glass record still open at `at`.
-  ClinicalRecordResult<void> authorize(const TenantID& tenantID, const PatientID& patientID,
+  [[nodiscard]] ClinicalRecordResult<void> authorize(const TenantID& tenantID, const PatientID& patientID,
                                        const std::optional<EncounterID>& encounterID, ClinicalTimestamp at) const;
 
   bool operator==(const ClinicalAccessContext&) const = default;

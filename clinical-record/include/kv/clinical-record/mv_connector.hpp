@@ -77,12 +77,12 @@ struct MVConnector {
 
   // Checks, in order: the user logged in personally, on the embedded web view,
   // and the application kept no password.
-  std::expected<MVReadResult, MVConnectorError> read(const MVReadRequest& request) const;
+  [[nodiscard]] std::expected<MVReadResult, MVConnectorError> read(const MVReadRequest& request) const;
 
   // There is no way to write to MV.
-  static std::expected<void, MVConnectorError> writeAnything();
+  [[nodiscard]] static std::expected<void, MVConnectorError> writeAnything();
   // The password is neither stored nor looked at.
-  static std::expected<void, MVConnectorError> retainPassword(std::string_view password);
+  [[nodiscard]] static std::expected<void, MVConnectorError> retainPassword(std::string_view password);
 
   bool operator==(const MVConnector&) const = default;
 };

@@ -35,18 +35,18 @@ json::Json toJson(const ClinicalRecordIdentifier<Tag>& id) {
   return toJson(id.rawValue);
 }
 
-json::Decoded<UUID> uuidFromJson(const json::Json& value);
-json::Decoded<IdempotencyKey> idempotencyKeyFromJson(const json::Json& value);
-json::Decoded<ClinicalTimestamp> timestampFromJson(const json::Json& value);
-json::Decoded<ClinicalBreakGlass> breakGlassFromJson(const json::Json& value);
-json::Decoded<ClinicalAccessContext> accessContextFromJson(const json::Json& value);
-json::Decoded<ClinicalAttestation> attestationFromJson(const json::Json& value);
-json::Decoded<ClinicalProvenance> provenanceFromJson(const json::Json& value);
-json::Decoded<ClinicalResourcePayload> payloadFromJson(const json::Json& value);
-json::Decoded<ClinicalResourceVersion> resourceVersionFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<UUID> uuidFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<IdempotencyKey> idempotencyKeyFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<ClinicalTimestamp> timestampFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<ClinicalBreakGlass> breakGlassFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<ClinicalAccessContext> accessContextFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<ClinicalAttestation> attestationFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<ClinicalProvenance> provenanceFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<ClinicalResourcePayload> payloadFromJson(const json::Json& value);
+[[nodiscard]] json::Decoded<ClinicalResourceVersion> resourceVersionFromJson(const json::Json& value);
 
 template <class Tag>
-json::Decoded<ClinicalRecordIdentifier<Tag>> identifierFromJson(const json::Json& value) {
+[[nodiscard]] json::Decoded<ClinicalRecordIdentifier<Tag>> identifierFromJson(const json::Json& value) {
   auto uuid = uuidFromJson(value);
   if (!uuid) return std::unexpected(uuid.error());
   return ClinicalRecordIdentifier<Tag>(*uuid);
@@ -58,6 +58,6 @@ std::string text(const json::Json& value);
 
 // Parses text, refusing an object that repeats a key: a stored record must not
 // read differently depending on which of two values a reader keeps.
-json::Decoded<json::Json> parse(std::string_view text);
+[[nodiscard]] json::Decoded<json::Json> parse(std::string_view text);
 
 }  // namespace kv::ClinicalRecordJson

@@ -79,12 +79,12 @@ class ClinicalRecordRepository {
   virtual ~ClinicalRecordRepository() = default;
 
   // The stored version (or the one a repeated key stored first).
-  virtual ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) = 0;
+  [[nodiscard]] virtual ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) = 0;
   // None for an unknown resource, without an access check.
-  virtual ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
+  [[nodiscard]] virtual ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
                                                                               const ClinicalAccessContext& access) = 0;
   // Oldest first; empty for an unknown resource, without an access check.
-  virtual ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(const ClinicalResourceID& resourceID,
+  [[nodiscard]] virtual ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(const ClinicalResourceID& resourceID,
                                                                              const ClinicalAccessContext& access) = 0;
   virtual std::vector<AuditEvent> auditTrail() = 0;
 };
@@ -102,16 +102,16 @@ class InMemoryClinicalRepository final : public ClinicalRecordRepository {
   // optimistic version check, the patient and tenant, the next number and the
   // lifecycle move. Every check precedes the first store, so a refused write
   // changes nothing. The clock is read once.
-  ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) override;
+  [[nodiscard]] ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) override;
   // Only the latest version is checked against the context.
-  ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
+  [[nodiscard]] ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
                                                                       const ClinicalAccessContext& access) override;
-  ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(const ClinicalResourceID& resourceID,
+  [[nodiscard]] ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(const ClinicalResourceID& resourceID,
                                                                      const ClinicalAccessContext& access) override;
   std::vector<AuditEvent> auditTrail() override;
 
  private:
-  ClinicalRecordResult<ClinicalResourceVersion> appendLocked(const ClinicalRecordWrite& write, ClinicalTimestamp now);
+  [[nodiscard]] ClinicalRecordResult<ClinicalResourceVersion> appendLocked(const ClinicalRecordWrite& write, ClinicalTimestamp now);
 
   std::mutex lock_;
   // Versions are immutable and share their fields, so the history, the key

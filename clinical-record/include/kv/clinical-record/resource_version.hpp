@@ -59,7 +59,7 @@ struct ClinicalAttestation {
 
   // Role and statement are trimmed and must not be empty (missingAttestation);
   // the first 120 characters of the role and 2000 of the statement are kept.
-  static ClinicalRecordResult<ClinicalAttestation> make(PractitionerID practitionerID, std::string_view role,
+  [[nodiscard]] static ClinicalRecordResult<ClinicalAttestation> make(PractitionerID practitionerID, std::string_view role,
                                                         std::string_view statement, ClinicalTimestamp attestedAt);
 
   bool operator==(const ClinicalAttestation&) const = default;
@@ -140,7 +140,7 @@ class ClinicalResourceVersion {
   // In order: version below 1 or a previous version other than version − 1
   // (invalidResource); amended or corrected without a non-blank reason
   // (missingReason); signed without attestations (missingAttestation).
-  static ClinicalRecordResult<ClinicalResourceVersion> make(Fields fields);
+  [[nodiscard]] static ClinicalRecordResult<ClinicalResourceVersion> make(Fields fields);
 
   // Restores decoded fields without any check: a stored form reads back as it
   // was written.
@@ -174,7 +174,7 @@ class ClinicalResourceVersion {
   // correcting a non-blank reason; a reviewer is listed once; attestations
   // accumulate and a signed version needs at least one. This version is not
   // changed.
-  ClinicalRecordResult<ClinicalResourceVersion> transitioning(
+  [[nodiscard]] ClinicalRecordResult<ClinicalResourceVersion> transitioning(
       ClinicalRecordStatus to, const PractitionerID& actor, ClinicalTimestamp at,
       std::optional<std::string_view> reason = std::nullopt,
       std::optional<ClinicalAttestation> attestation = std::nullopt,

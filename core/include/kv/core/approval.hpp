@@ -44,7 +44,7 @@ struct ApprovalRequest {
 };
 
 json::Json toJson(const ApprovalRequest& request);
-json::Decoded<ApprovalRequest> approvalRequestFromJson(const json::Json& object);
+[[nodiscard]] json::Decoded<ApprovalRequest> approvalRequestFromJson(const json::Json& object);
 
 namespace ApprovalGate {
 

@@ -52,7 +52,7 @@ std::optional<std::size_t> firstBreak(const std::vector<AuditEvent>& events);
 std::string manifestHash(const std::vector<AuditEvent>& events);
 
 json::Json toJson(const AuditEvent& event);
-json::Decoded<AuditEvent> fromJson(const json::Json& object);
+[[nodiscard]] json::Decoded<AuditEvent> fromJson(const json::Json& object);
 
 }  // namespace AuditLog
 

@@ -20,7 +20,7 @@ struct KestrovaConfig {
 
 json::Json toJson(const KestrovaConfig& config);
 // Both keys are required: there are no defaults.
-json::Decoded<KestrovaConfig> kestrovaConfigFromJson(const json::Json& object);
+[[nodiscard]] json::Decoded<KestrovaConfig> kestrovaConfigFromJson(const json::Json& object);
 
 enum class MVAccess { read, write, paste };
 

@@ -25,18 +25,18 @@ template <class T>
 using Decoded = std::expected<T, DecodeError>;
 
 // Parses text; a syntax error is a DecodeError.
-Decoded<Json> parse(std::string_view text);
+[[nodiscard]] Decoded<Json> parse(std::string_view text);
 
-Decoded<std::string> requireString(const Json& object, std::string_view key);
-Decoded<std::optional<std::string>> optionalString(const Json& object, std::string_view key);
-Decoded<bool> requireBool(const Json& object, std::string_view key);
-Decoded<double> requireNumber(const Json& object, std::string_view key);
-Decoded<long long> requireInteger(const Json& object, std::string_view key);
-Decoded<const Json*> requireObject(const Json& object, std::string_view key);
-Decoded<const Json*> requireArray(const Json& object, std::string_view key);
+[[nodiscard]] Decoded<std::string> requireString(const Json& object, std::string_view key);
+[[nodiscard]] Decoded<std::optional<std::string>> optionalString(const Json& object, std::string_view key);
+[[nodiscard]] Decoded<bool> requireBool(const Json& object, std::string_view key);
+[[nodiscard]] Decoded<double> requireNumber(const Json& object, std::string_view key);
+[[nodiscard]] Decoded<long long> requireInteger(const Json& object, std::string_view key);
+[[nodiscard]] Decoded<const Json*> requireObject(const Json& object, std::string_view key);
+[[nodiscard]] Decoded<const Json*> requireArray(const Json& object, std::string_view key);
 
 template <class E>
-Decoded<E> requireEnum(const Json& object, std::string_view key) {
+[[nodiscard]] Decoded<E> requireEnum(const Json& object, std::string_view key) {
   auto raw = requireString(object, key);
   if (!raw) return std::unexpected(raw.error());
   if (auto value = fromRaw<E>(*raw)) return *value;

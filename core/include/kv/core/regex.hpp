@@ -28,7 +28,7 @@ struct RegexMatch {
 class Regex {
  public:
   // Fails with ICU's error name when the pattern does not compile.
-  static std::expected<Regex, std::string> compile(std::string_view pattern);
+  [[nodiscard]] static std::expected<Regex, std::string> compile(std::string_view pattern);
   // For the fixed patterns of this code base: a pattern that does not compile is
   // a programming error and aborts.
   static Regex fixed(std::string_view pattern);

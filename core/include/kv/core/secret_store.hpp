@@ -35,11 +35,11 @@ class SecretStoring {
   virtual ~SecretStoring() = default;
 
   // Stores the bytes under the account, replacing any earlier value.
-  virtual std::expected<void, SecretStoreError> set(const SecretBytes& data, std::string_view account) = 0;
+  [[nodiscard]] virtual std::expected<void, SecretStoreError> set(const SecretBytes& data, std::string_view account) = 0;
   // The stored value, or nullopt when there is none (not an error).
-  virtual std::expected<std::optional<SecretBytes>, SecretStoreError> get(std::string_view account) = 0;
+  [[nodiscard]] virtual std::expected<std::optional<SecretBytes>, SecretStoreError> get(std::string_view account) = 0;
   // Deletes the value; deleting an absent value is not an error.
-  virtual std::expected<void, SecretStoreError> remove(std::string_view account) = 0;
+  [[nodiscard]] virtual std::expected<void, SecretStoreError> remove(std::string_view account) = 0;
 };
 
 // Safe to share between threads: every access happens under its lock.
@@ -49,9 +49,9 @@ class MemorySecretStore final : public SecretStoring {
   MemorySecretStore(const MemorySecretStore&) = delete;
   MemorySecretStore& operator=(const MemorySecretStore&) = delete;
 
-  std::expected<void, SecretStoreError> set(const SecretBytes& data, std::string_view account) override;
-  std::expected<std::optional<SecretBytes>, SecretStoreError> get(std::string_view account) override;
-  std::expected<void, SecretStoreError> remove(std::string_view account) override;
+  [[nodiscard]] std::expected<void, SecretStoreError> set(const SecretBytes& data, std::string_view account) override;
+  [[nodiscard]] std::expected<std::optional<SecretBytes>, SecretStoreError> get(std::string_view account) override;
+  [[nodiscard]] std::expected<void, SecretStoreError> remove(std::string_view account) override;
 
  private:
   std::mutex lock_;
@@ -68,9 +68,9 @@ class KeychainSecretStore final : public SecretStoring {
 
   const std::string& service() const noexcept { return service_; }
 
-  std::expected<void, SecretStoreError> set(const SecretBytes& data, std::string_view account) override;
-  std::expected<std::optional<SecretBytes>, SecretStoreError> get(std::string_view account) override;
-  std::expected<void, SecretStoreError> remove(std::string_view account) override;
+  [[nodiscard]] std::expected<void, SecretStoreError> set(const SecretBytes& data, std::string_view account) override;
+  [[nodiscard]] std::expected<std::optional<SecretBytes>, SecretStoreError> get(std::string_view account) override;
+  [[nodiscard]] std::expected<void, SecretStoreError> remove(std::string_view account) override;
 
  private:
   std::string service_;
