@@ -124,9 +124,11 @@ struct LocalRemoteListener::Network {
 
   // A connection watched by the room's own epoll set rather than registered
   // with the reactor, so that it holds nothing but this entry and a flood of
-  // them leaves no memory behind once they are gone. While its request
-  // arrives it waits in `waiting`; once answered with input perhaps still
-  // coming, it is moved (spliced, so its address stays) to `draining`.
+  // them leaves no memory behind once they are gone. While its head arrives
+  // it waits in `waiting`; once its head is admitted, in `admitted` until its
+  // body has arrived; once answered with input perhaps still coming, in
+  // `draining`. It moves between them spliced, so its address stays.
+  enum class Stage { head, body, draining };
   struct Entry;
   using EntryList = std::list<Entry>;
   struct Entry {
@@ -135,7 +137,7 @@ struct LocalRemoteListener::Network {
     Clock::time_point deadline;
     std::string received;
     EntryList::iterator position;
-    bool draining = false;
+    Stage stage = Stage::head;
     std::size_t drained = 0;
   };
 
@@ -244,13 +246,14 @@ struct LocalRemoteListener::Network {
     const auto shape = request_framing::examine(received, maximumRequestBytes);
     const bool full = received.size() >= maximumRequestBytes;
     if (blocked || (count > 0 && !shape.complete && !full)) {
-      admit(fd, protocol, std::move(received));
+      const auto entry = enter(Stage::head, fd, protocol, std::move(received));
+      if (entry != waiting.end() && shape.headBytes > 0) judgeHead(*entry, shape.headBytes);
       return;
     }
     // Complete, cut at the size cap, or closed by the peer (or failed) after
     // what arrived.
     if (respond(fd, protocol, received, count > 0 && (full || shape.surplus))) return;
-    auto entry = enter(draining, fd, protocol, {});
+    const auto entry = enter(Stage::draining, fd, protocol, {});
     if (entry != draining.end()) startDraining(*entry);
   }
 
@@ -284,11 +287,12 @@ struct LocalRemoteListener::Network {
   // Adds a connection to the room's epoll set and to the list, making room
   // first when the room is full; the list's end when it cannot be watched
   // (the connection is then closed).
-  EntryList::iterator enter(EntryList& list, int fd, const tcp& protocol, std::string received) {
-    if (waiting.size() + draining.size() >= capacity) evictOldest();
-    const bool drains = &list == &draining;
+  EntryList::iterator enter(Stage stage, int fd, const tcp& protocol, std::string received) {
+    if (held() >= capacity) evictOldest();
+    EntryList& list = listOf(stage);
+    const bool drains = stage == Stage::draining;
     const auto deadline = Clock::now() + (drains ? Clock::duration(lingerDeadline) : Clock::duration(requestDeadline));
-    auto entry = list.insert(list.end(), Entry{fd, protocol, deadline, std::move(received), {}, drains, 0});
+    auto entry = list.insert(list.end(), Entry{fd, protocol, deadline, std::move(received), {}, stage, 0});
     entry->position = entry;
     // Edge-triggered: each read takes all that has arrived (or fills the
     // request), so a readiness is never left behind.
@@ -300,16 +304,39 @@ struct LocalRemoteListener::Network {
       list.erase(entry);
       return list.end();
     }
-    peakHeld = std::max(peakHeld, waiting.size() + draining.size());
+    peakHeld = std::max(peakHeld, held());
     scheduleDeadline();
     return entry;
   }
 
-  void admit(int fd, const tcp& protocol, std::string received) { enter(waiting, fd, protocol, std::move(received)); }
+  std::size_t held() const { return waiting.size() + admitted.size() + draining.size(); }
 
-  // Closes the oldest connection still waiting for its request, without an
-  // answer (or, with none waiting, the oldest one being drained); false when
-  // the room is empty.
+  EntryList& listOf(Stage stage) {
+    switch (stage) {
+      case Stage::head: return waiting;
+      case Stage::body: return admitted;
+      case Stage::draining: return draining;
+    }
+    return waiting;
+  }
+
+  // Moves an entry to another stage's list, where its deadline falls. An
+  // admitted head keeps the deadline it arrived with; draining starts anew.
+  void moveTo(Stage stage, Entry& entry) {
+    EntryList& to = listOf(stage);
+    if (stage == Stage::draining) entry.deadline = Clock::now() + lingerDeadline;
+    auto before = to.end();
+    while (before != to.begin() && std::prev(before)->deadline > entry.deadline) --before;
+    to.splice(before, listOf(entry.stage), entry.position);
+    entry.stage = stage;
+    scheduleDeadline();
+  }
+
+  // Closes the oldest connection whose head is still arriving, without an
+  // answer (or, with none, the oldest answered one being drained); false
+  // when there is none. A connection whose head was admitted is never
+  // closed to make room: only a holder of the token can open one, while
+  // anyone can open heads that never end.
   bool evictOldest() {
     EntryList& list = waiting.empty() ? draining : waiting;
     if (list.empty()) return false;
@@ -330,7 +357,7 @@ struct LocalRemoteListener::Network {
     const int ready = ::epoll_wait(room.native_handle(), events.data(), static_cast<int>(events.size()), 0);
     for (int i = 0; i < ready; ++i) {
       Entry& entry = *static_cast<Entry*>(events[static_cast<std::size_t>(i)].data.ptr);
-      if (entry.draining) {
+      if (entry.stage == Stage::draining) {
         drain(entry);
       } else {
         continueRequest(entry);
@@ -352,8 +379,33 @@ struct LocalRemoteListener::Network {
     if (count > 0) entry.received.append(buffer.data(), static_cast<std::size_t>(count));
     const auto shape = request_framing::examine(entry.received, maximumRequestBytes);
     const bool full = entry.received.size() >= maximumRequestBytes;
-    if (count > 0 && !shape.complete && !full) return;
+    if (count > 0 && !shape.complete && !full) {
+      if (entry.stage == Stage::head && shape.headBytes > 0) judgeHead(entry, shape.headBytes);
+      return;
+    }
     answer(entry, count > 0 && (full || shape.surplus));
+  }
+
+  // A head that has ended while its body is still coming is judged at once.
+  // Refused, it is answered on the head alone (its input is then drained);
+  // admitted, its connection waits for the body and is never evicted, and a
+  // client that asked first is told to go on.
+  void judgeHead(Entry& entry, std::size_t headBytes) {
+    const auto verdict = owner.judgeHead(std::string_view(entry.received).substr(0, headBytes));
+    if (!verdict.admitted) {
+      // A body cut in the middle of a character must not turn the refusal
+      // into 400: the head alone decides it.
+      entry.received.resize(headBytes);
+      answer(entry, true);
+      return;
+    }
+    moveTo(Stage::body, entry);
+    if (!verdict.expectsContinue) return;
+    constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (::send(entry.fd, proceed.data(), proceed.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(proceed.size())) {
+      ::close(entry.fd);
+      forget(entry);
+    }
   }
 
   // Answers a waiting connection with what has arrived; one whose client may
@@ -363,12 +415,9 @@ struct LocalRemoteListener::Network {
       forget(entry);
       return;
     }
-    draining.splice(draining.end(), waiting, entry.position);
-    entry.draining = true;
-    entry.deadline = Clock::now() + lingerDeadline;
+    moveTo(Stage::draining, entry);
     std::string().swap(entry.received);
     startDraining(entry);
-    scheduleDeadline();
   }
 
   // Closing a socket with unread input resets the connection, and a reset
@@ -400,17 +449,17 @@ struct LocalRemoteListener::Network {
   // takes it out of the epoll set too, but a descriptor handed on stays open.
   void forget(Entry& entry) {
     ::epoll_ctl(room.native_handle(), EPOLL_CTL_DEL, entry.fd, nullptr);
-    (entry.draining ? draining : waiting).erase(entry.position);
+    listOf(entry.stage).erase(entry.position);
     returnMemoryAfterFlood();
   }
 
-  // Each list holds its entries in the order of their deadlines (every entry
-  // of a list waits the same time from its arrival), so the earliest
-  // deadline is at the front of one of them. The timer is moved only
+  // Each list holds its entries in the order of their deadlines (entries
+  // enter at their end with the latest deadline, and moveTo keeps the order),
+  // so the earliest deadline is at the front of one of them. The timer is moved only
   // earlier; when it fires it looks again.
   void scheduleDeadline() {
     std::optional<Clock::time_point> next;
-    for (const EntryList* list : {&waiting, &draining}) {
+    for (const EntryList* list : {&waiting, &admitted, &draining}) {
       if (!list->empty() && (!next || list->front().deadline < *next)) next = list->front().deadline;
     }
     if (!next || (armedFor && *armedFor <= *next)) return;
@@ -433,12 +482,14 @@ struct LocalRemoteListener::Network {
       ::close(draining.front().fd);
       forget(draining.front());
     }
-    while (!waiting.empty() && waiting.front().deadline <= now) answer(waiting.front(), true);
+    for (EntryList* list : {&waiting, &admitted}) {
+      while (!list->empty() && list->front().deadline <= now) answer(list->front(), true);
+    }
     scheduleDeadline();
   }
 
   void returnMemoryAfterFlood() {
-    if (waiting.empty() && draining.empty() && closing.empty() && peakHeld >= listener_resources::floodSize) {
+    if (held() == 0 && closing.empty() && peakHeld >= listener_resources::floodSize) {
       peakHeld = 0;
       listener_resources::returnFreeMemory();
     }
@@ -454,11 +505,10 @@ struct LocalRemoteListener::Network {
     }
     deadlineTimer.cancel();
     room.close(ignored);
-    for (const EntryList* list : {&waiting, &draining}) {
+    for (EntryList* list : {&waiting, &admitted, &draining}) {
       for (const auto& entry : *list) ::close(entry.fd);
+      list->clear();
     }
-    waiting.clear();
-    draining.clear();
     while (!closing.empty()) {
       const auto connection = closing.front();
       connection->close();
@@ -480,6 +530,7 @@ struct LocalRemoteListener::Network {
   std::size_t capacity = maximumHeldConnections;
   // Touched only on the network thread. Oldest first.
   EntryList waiting;
+  EntryList admitted;
   EntryList draining;
   std::list<std::shared_ptr<Closing>> closing;
   std::size_t peakHeld = 0;
@@ -564,6 +615,18 @@ void LocalRemoteListener::stop() {
   network->work.reset();
   if (network->thread.joinable()) network->thread.join();
   network_.reset();
+}
+
+LocalRemoteListener::HeadVerdict LocalRemoteListener::judgeHead(std::string_view head) const {
+  if (!text::isValidUtf8(head)) return {};
+  const auto request = RemoteParser::parse(head);
+  if (!request) return {};
+  {
+    std::lock_guard guard(lock_);
+    if (!policy_.admitsHead(*request)) return {};
+  }
+  const auto expect = request->headers.find("expect");
+  return {true, expect != request->headers.end() && text::lowercased(expect->second) == "100-continue"};
 }
 
 RemoteHTTPResponse LocalRemoteListener::decide(const std::string& received) {

@@ -89,6 +89,16 @@ class LocalRemoteListener {
   // are not a request is 400 {"erro":"pedido"}.
   RemoteHTTPResponse decide(const std::string& received);
 
+  // What a request's head earns while its body is still arriving: admitted
+  // when it passes every check before its route, so that its connection is
+  // kept until the body arrives. Counts nothing; a refused head is answered
+  // through decide.
+  struct HeadVerdict {
+    bool admitted = false;
+    bool expectsContinue = false;  // "Expect: 100-continue"
+  };
+  HeadVerdict judgeHead(std::string_view head) const;
+
   mutable std::mutex lock_;
   RemotePolicy policy_;
   std::optional<std::string> pendingExcerpt_;
