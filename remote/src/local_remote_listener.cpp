@@ -6,6 +6,7 @@
 
 #include <future>
 
+#include "kv/core/open_file_limit.hpp"
 #include "kv/core/text.hpp"
 #include "listener_network.hpp"
 #include "listener_resources.hpp"
@@ -30,7 +31,6 @@ std::expected<void, AgentDispatchError> LocalRemoteListener::start(std::uint16_t
   if (network_) return {};
   const auto notReady = [] { return std::unexpected(AgentDispatchError::message(std::string(notReadyMessage))); };
 
-  const std::size_t descriptors = listener_resources::raiseOpenFileLimit();
   std::unique_ptr<Network> network;
   for (int attempt = 0; attempt < (port == 0 ? anyPortAttempts : 1) && !network; ++attempt) {
     auto candidate = std::make_unique<Network>(*this);
@@ -45,7 +45,8 @@ std::expected<void, AgentDispatchError> LocalRemoteListener::start(std::uint16_t
     }
   }
   if (!network) return notReady();
-  network->capacity = listener_resources::connectionCapacity(descriptors, maximumHeldConnections);
+  // The limit is the application's to raise, once at its start.
+  network->capacity = listener_resources::connectionCapacity(OpenFileLimit::soft(), maximumHeldConnections);
   asio::error_code error;
   const std::uint16_t boundPort = network->ipv4.acceptor.local_endpoint(error).port();
   if (error || boundPort == 0) return notReady();

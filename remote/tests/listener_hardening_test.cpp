@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "kv/core/open_file_limit.hpp"
 #include "kv/remote/local_remote_listener.hpp"
 #include "raw_client.hpp"
 
@@ -148,20 +149,19 @@ TEST(ListenerIPv6, TakenIPv6LoopbackFailsTheStart) {
   ::close(squatter);
 }
 
-TEST(ListenerFlood, RaisesTheOpenFileLimitAndServesBesideManyIdleConnections) {
+TEST(ListenerFlood, WithTheLimitRaisedAtStartServesBesideManyIdleConnections) {
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   constexpr int idleCount = 1100;
   if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2 * idleCount + 256) GTEST_SKIP() << "hard limit too low";
-  // A desktop session's usual soft limit.
+  // A desktop session's usual soft limit, raised as the application's start
+  // raises it: both ends of 1100 connections live in this process.
   rlimit usual{1024, limit.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &usual), 0);
+  EXPECT_GT(OpenFileLimit::raiseToHardLimit(), 1024u);
 
   LocalRemoteListener listener(token);
   ASSERT_TRUE(listener.start(0).has_value());
-  rlimit raised{};
-  ::getrlimit(RLIMIT_NOFILE, &raised);
-  EXPECT_GT(raised.rlim_cur, 1024u);
 
   std::vector<int> idle;
   for (int i = 0; i < idleCount; ++i) {
@@ -310,3 +310,11 @@ TEST_F(ListenerHardening, AHeadRefusedIsAnsweredAtOnceAndCounted) {
 
 }  // namespace
 }  // namespace kv
+
+// As the application does at its start: the flood tests hold more
+// connections than a desktop session's soft open-file limit allows.
+int main(int argc, char** argv) {
+  kv::OpenFileLimit::raiseToHardLimit();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
