@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kv/core/open_file_limit.hpp"
 #include "kv/remote/local_remote_listener.hpp"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   // Blocked before the network thread exists, so only sigwait sees them.
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // As the application does at its start; the flood script starts this
+  // server with a desktop session's soft limit.
+  kv::OpenFileLimit::raiseToHardLimit();
   kv::LocalRemoteListener listener{std::string(token)};
   if (auto started = listener.start(static_cast<std::uint16_t>(requested)); !started) {
     std::fprintf(stderr, "remote_status_server: %s\n", started.error().message().c_str());

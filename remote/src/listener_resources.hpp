@@ -10,10 +10,6 @@ namespace kv::listener_resources {
 // freed memory is handed back to the system.
 inline constexpr std::size_t floodSize = 256;
 
-// Raises the soft open-file limit to the hard one (process-wide, harmless for
-// the rest of the application) and returns the soft limit in force.
-std::size_t raiseOpenFileLimit();
-
 // How many connections may be held with this many descriptors, leaving room
 // for everything else the application opens.
 std::size_t connectionCapacity(std::size_t descriptors, std::size_t maximum);

@@ -93,7 +93,7 @@ RemoteHTTPResponse inbox(const std::string& body) {
 
 }  // namespace
 
-RemoteHTTPResponse RemotePolicy::handle(const RemoteHTTPRequest& request) {
+std::optional<RemoteHTTPResponse> RemotePolicy::refusal(const RemoteHTTPRequest& request) {
   if (locked) return answer(403, remote_body::locked);
 
   for (const auto& [key, value] : request.query) {
@@ -129,12 +129,21 @@ RemoteHTTPResponse RemotePolicy::handle(const RemoteHTTPRequest& request) {
     const std::string* client = header(request, "x-kestrova-client");
     if (client == nullptr || *client != remoteClientHeaderValue) return answer(403, remote_body::client);
   }
+  return std::nullopt;
+}
 
+RemoteHTTPResponse RemotePolicy::handle(const RemoteHTTPRequest& request) {
+  if (auto refused = refusal(request)) return std::move(*refused);
   if (request.method == "GET" && request.path == "/status") return answer(200, remote_body::status);
   if (request.method == "POST" && request.path == "/aprovar") return answer(200, remote_body::approve);
   if (request.method == "POST" && request.path == "/recusar") return answer(200, remote_body::reject);
   if (request.method == "POST" && request.path == "/inbox") return inbox(request.body);
   return answer(404, remote_body::route);
+}
+
+bool RemotePolicy::admitsHead(const RemoteHTTPRequest& head) const {
+  RemotePolicy trial = *this;
+  return !trial.refusal(head);
 }
 
 bool RemotePolicy::constantTimeEquals(std::string_view a, std::string_view b) {

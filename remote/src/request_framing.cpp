@@ -33,12 +33,12 @@ Shape examine(std::string_view received, std::size_t limit) {
   if (headEnd == std::string_view::npos) {
     const bool bareBlankLine =
         received.find("\n\n") != std::string_view::npos || received.find("\n\r\n") != std::string_view::npos;
-    return Shape{bareBlankLine, false};
+    return Shape{bareBlankLine, false, 0};
   }
   const std::size_t bodyBytes = received.size() - (headEnd + 4);
   const auto announced = contentLength(received.substr(0, headEnd), limit);
   const std::size_t expected = announced.value_or(0);
-  return Shape{bodyBytes >= expected, announced.has_value() && bodyBytes > expected};
+  return Shape{bodyBytes >= expected, announced.has_value() && bodyBytes > expected, headEnd + 4};
 }
 
 }  // namespace kv::request_framing

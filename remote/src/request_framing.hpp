@@ -16,6 +16,9 @@ struct Shape {
   // More bytes arrived than the head and its announced body: the client may
   // still be sending.
   bool surplus = false;
+  // Length of the head with its CR LF blank line once it has ended; 0 while
+  // it has not.
+  std::size_t headBytes = 0;
 };
 
 // `limit` caps the announced length: a body never needs more than fits in

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
+#include "kv/core/open_file_limit.hpp"
 #include "kv/remote/local_remote_listener.hpp"
 #include "raw_client.hpp"
 
@@ -147,20 +149,19 @@ TEST(ListenerIPv6, TakenIPv6LoopbackFailsTheStart) {
   ::close(squatter);
 }
 
-TEST(ListenerFlood, RaisesTheOpenFileLimitAndServesBesideManyIdleConnections) {
+TEST(ListenerFlood, WithTheLimitRaisedAtStartServesBesideManyIdleConnections) {
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   constexpr int idleCount = 1100;
   if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 2 * idleCount + 256) GTEST_SKIP() << "hard limit too low";
-  // A desktop session's usual soft limit.
+  // A desktop session's usual soft limit, raised as the application's start
+  // raises it: both ends of 1100 connections live in this process.
   rlimit usual{1024, limit.rlim_max};
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &usual), 0);
+  EXPECT_GT(OpenFileLimit::raiseToHardLimit(), 1024u);
 
   LocalRemoteListener listener(token);
   ASSERT_TRUE(listener.start(0).has_value());
-  rlimit raised{};
-  ::getrlimit(RLIMIT_NOFILE, &raised);
-  EXPECT_GT(raised.rlim_cur, 1024u);
 
   std::vector<int> idle;
   for (int i = 0; i < idleCount; ++i) {
@@ -208,5 +209,112 @@ TEST(ListenerFlood, WhenFullTheOldestIdleConnectionMakesRoom) {
   EXPECT_EXIT(std::exit(evictsTheOldestIdleConnection()), ::testing::ExitedWithCode(0), "");
 }
 
+// The head of a request whose body follows a second later, as a slow client
+// or one that waits for "100 Continue" sends it.
+struct SlowRequest {
+  std::string head;
+  std::string body;
+};
+
+SlowRequest slowInbox(const std::string& text) {
+  const std::string whole = inbox(text);
+  const std::size_t headEnd = whole.find("\r\n\r\n") + 4;
+  return {whole.substr(0, headEnd), whole.substr(headEnd)};
+}
+
+SlowRequest slowApproval() {
+  return {"POST /aprovar HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token +
+              "\r\nX-Kestrova-Client: adq-xoecqs\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n",
+          "{}"};
+}
+
+// Sends the head, reads the interim answer if one is expected, waits until
+// `bodyAt`, sends the body and reads the answer to its end.
+std::string sendSlowly(std::uint16_t port, const SlowRequest& request, bool expectsContinue,
+                       std::chrono::steady_clock::time_point bodyAt) {
+  const int fd = connectTo(port);
+  if (fd < 0) return "connect failed";
+  ::send(fd, request.head.data(), request.head.size(), MSG_NOSIGNAL);
+  std::string answer;
+  char buffer[1024];
+  if (expectsContinue) {
+    const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+    while (answer.size() < proceed.size()) {
+      const ssize_t n = ::recv(fd, buffer, proceed.size() - answer.size(), 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  std::this_thread::sleep_until(bodyAt);
+  ::send(fd, request.body.data(), request.body.size(), MSG_NOSIGNAL);
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return answer;
+}
+
+// Runs in a child process: it lowers its own descriptor limit for good.
+int admittedHeadsOutliveAFlood() {
+  // 400 descriptors leave room for 144 held connections: the flood below
+  // overfills the room, so connections are evicted while the bodies wait.
+  const rlimit small{400, 400};
+  if (::setrlimit(RLIMIT_NOFILE, &small) != 0) return 2;
+  LocalRemoteListener listener(token);
+  if (!listener.start(0)) return 3;
+  const auto bodyAt = std::chrono::steady_clock::now() + 1s;
+  std::string slowAnswer;
+  std::string continuedAnswer;
+  std::thread slow([&] { slowAnswer = sendSlowly(listener.port(), slowInbox("febre há 3 dias"), false, bodyAt); });
+  std::thread continued([&] { continuedAnswer = sendSlowly(listener.port(), slowApproval(), true, bodyAt); });
+  std::this_thread::sleep_for(200ms);
+  std::vector<int> flood;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = connectTo(listener.port());
+    if (fd < 0) break;
+    ::send(fd, "G", 1, MSG_NOSIGNAL);
+    flood.push_back(fd);
+  }
+  slow.join();
+  continued.join();
+  char byte = 0;
+  const bool floodEvicted = !flood.empty() && ::recv(flood.front(), &byte, 1, 0) == 0;
+  for (const int fd : flood) ::close(fd);
+  if (flood.size() != 200) return 4;
+  if (!floodEvicted) return 5;
+  if (slowAnswer != wire("HTTP/1.1 202 OK", remote_body::awaitingStation)) return 6;
+  if (listener.takePending() != "febre há 3 dias") return 7;
+  if (continuedAnswer != "HTTP/1.1 100 Continue\r\n\r\n" + wire("HTTP/1.1 200 OK", remote_body::approve)) return 8;
+  return 0;
+}
+
+TEST(ListenerFlood, AnAdmittedHeadWaitsForItsBodyThroughAFloodOfHeadsThatNeverEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(admittedHeadsOutliveAFlood()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ListenerHardening, AHeadRefusedIsAnsweredAtOnceAndCounted) {
+  // The body never comes: the refusal must not wait for it, and it counts
+  // as a failure exactly as a whole request would.
+  const std::string head = "POST /inbox HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer errado\r\n"
+                           "X-Kestrova-Client: adq-xoecqs\r\nContent-Length: 100\r\n\r\n{\"statement\":\"\xC3";
+  for (int i = 0; i < RemotePolicy::maxFailures; ++i) {
+    const auto result = exchangeDetailed(listener.port(), Sending{{head}});
+    EXPECT_EQ(result.answer, wire("HTTP/1.1 401 ERR", remote_body::unauthorized)) << "attempt " << i;
+    EXPECT_LT(result.elapsed, 1500ms) << "answered before the request deadline";
+    EXPECT_EQ(result.endError, 0) << "closed without a reset";
+  }
+  EXPECT_EQ(listener.state(), ListenerState::locked);
+  const auto admitted = exchangeDetailed(listener.port(), Sending{{slowInbox("febre").head}});
+  EXPECT_EQ(admitted.answer, wire("HTTP/1.1 403 ERR", remote_body::locked)) << "a locked listener admits no head";
+  EXPECT_LT(admitted.elapsed, 1500ms);
+}
+
 }  // namespace
 }  // namespace kv
+
+// As the application does at its start: the flood tests hold more
+// connections than a desktop session's soft open-file limit allows.
+int main(int argc, char** argv) {
+  kv::OpenFileLimit::raiseToHardLimit();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -228,6 +228,28 @@ TEST(RemotePolicy, EighthFailureLocksForGood) {
   EXPECT_EQ(policy.failures, 8) << "nothing is counted once locked";
 }
 
+TEST(RemotePolicy, AdmitsAHeadOnlyWhenNothingBeforeTheRouteRefusesItAndCountsNothing) {
+  RemotePolicy policy(token);
+  const struct {
+    std::string name;
+    RemoteHTTPRequest head;
+    bool admitted;
+  } cases[] = {
+      {"an inbox head whose body is still coming", post("/inbox"), true},
+      {"an unknown route: only the route refuses it", post("/apagar"), true},
+      {"a wrong token", post("/inbox", {}, {{"authorization", "Bearer errado"}}), false},
+      {"no token", get("/status", {{"host", "localhost"}}), false},
+      {"a foreign host", post("/inbox", {}, {{"host", "exemplo.com"}}), false},
+      {"a foreign origin", post("/inbox", {}, {{"origin", "http://exemplo.com"}}), false},
+      {"the token in the URL", get("/status?token=1", {{"host", "localhost"}, {"authorization", bearer}}), false},
+      {"a POST without the client header", RemoteHTTPRequest{"POST", "/inbox", {}, {{"host", "localhost"}, {"authorization", bearer}}, {}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(policy.admitsHead(c.head), c.admitted) << c.name;
+  EXPECT_EQ(policy.failures, 0) << "judging heads counts nothing";
+  for (int i = 0; i < RemotePolicy::maxFailures; ++i) (void)policy.handle(post("/inbox", {}, {{"authorization", "Bearer errado"}}));
+  EXPECT_FALSE(policy.admitsHead(post("/inbox"))) << "a locked policy admits nothing";
+}
+
 TEST(RemotePolicy, ResponseConstructorAddsTheRequiredHeaders) {
   const RemoteHTTPResponse plain(204, {}, "");
   expectFourHeaders(plain, "empty");

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "printable.hpp"
 
 namespace kv::lint_tool {
 
@@ -36,9 +39,8 @@ std::string reason(int error) {
 
 std::string inQuotes(std::string_view path) {
   std::string quoted;
-  quoted.reserve(path.size() + 2);
   quoted.push_back('"');
-  quoted.append(path);
+  quoted.append(printable(path));
   quoted.push_back('"');
   return quoted;
 }
@@ -66,6 +68,12 @@ class Gatherer {
     result.errors.push_back("não foi possível ler " + inQuotes(path) + ": " + reason(error) + ".");
   }
 
+  void notRead(const std::string& path) {
+    result.errors.push_back("não foi lido " + inQuotes(path) + ": passa de " + std::to_string(largestFile >> 20) +
+                            " MiB, o limite por arquivo.");
+    result.tooLarge += 1;
+  }
+
   void failDirectory(const std::string& path, const std::error_code& error) {
     result.errors.push_back("não foi possível abrir o diretório " + inQuotes(path) + ": " + reason(error.value()) +
                             ".");
@@ -90,6 +98,10 @@ class Gatherer {
       ::close(fd);
       return;
     }
+    if (static_cast<std::uintmax_t>(info.st_size) > largestFile) {
+      ::close(fd);
+      return notRead(path);
+    }
     std::string contents;
     contents.reserve(static_cast<std::size_t>(info.st_size));
     std::array<char, 65536> buffer;
@@ -101,6 +113,11 @@ class Gatherer {
         const int error = errno;
         ::close(fd);
         return failFile(path, error);
+      }
+      // The size can grow while the file is read.
+      if (contents.size() + static_cast<std::size_t>(count) > largestFile) {
+        ::close(fd);
+        return notRead(path);
       }
       contents.append(buffer.data(), static_cast<std::size_t>(count));
     }

@@ -3,12 +3,15 @@
 // link to it.
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "file_gathering.hpp"
+#include "printable.hpp"
 #include "kv/clinical-guards/clinical_lint.hpp"
 #include "kv/core/json.hpp"
 
@@ -36,7 +39,10 @@ nomes encontrados nos diretórios.
 
 Cada achado sai como "caminho:linha: error: mensagem [id]"; no fim, uma linha
 de resumo. Um arquivo ou diretório que não pode ser lido é citado na saída de
-erro e os demais são verificados assim mesmo.
+erro e os demais são verificados assim mesmo; um arquivo com mais de 8 MiB
+não é lido e é citado do mesmo modo. Caracteres de controle nos nomes saem
+escapados (\n, \t, \xHH) e a barra invertida sai dobrada, para que nenhum
+nome forme uma linha de achado.
 
 Opções:
   --json      imprime o relatório em JSON (findings, filesScanned, passed)
@@ -49,6 +55,8 @@ Código de saída:
   1  há achados
   2  uso incorreto, ou algum caminho não pôde ser lido
 )";
+
+static_assert(kv::lint_tool::largestFile == std::size_t{8} << 20, "the help text names the limit in MiB");
 
 void usageError(const std::string& sentence) {
   std::cerr << "kestrova-lint: " << sentence << " Use --help para ajuda.\n";
@@ -68,27 +76,33 @@ kv::json::Json toJson(const kv::ClinicalLintReport& report) {
   return {{"findings", std::move(findings)}, {"filesScanned", report.filesScanned}, {"passed", report.passed()}};
 }
 
-void printFindings(const kv::ClinicalLintReport& report, std::size_t unreadable) {
+// Paths, and the messages and ids that hold them, are printed escaped: a
+// file name cannot start a line of its own.
+void printFindings(const kv::ClinicalLintReport& report, std::size_t unreadable, std::size_t tooLarge) {
+  using kv::lint_tool::printable;
   for (const auto& finding : report.findings) {
     const std::string severity(kv::rawValue(finding.severity));
     if (const auto where = kv::ClinicalLint::location(finding)) {
-      std::cout << where->path << ':' << where->line << ": ";
+      std::cout << printable(where->path) << ':' << where->line << ": ";
     } else {
       std::cout << "kestrova-lint: ";
     }
-    std::cout << severity << ": " << finding.message << " [" << finding.id << "]\n";
+    std::cout << severity << ": " << printable(finding.message) << " [" << printable(finding.id) << "]\n";
   }
   std::cout << "kestrova-lint: "
             << (report.findings.empty() ? std::string("nenhum achado")
                                         : counted(report.findings.size(), "achado", "achados"))
             << " em " << counted(report.filesScanned, "arquivo", "arquivos");
   if (unreadable > 0) std::cout << "; " << counted(unreadable, "caminho ilegível", "caminhos ilegíveis");
+  if (tooLarge > 0) {
+    std::cout << "; " << counted(tooLarge, "arquivo grande demais não lido", "arquivos grandes demais não lidos");
+  }
   std::cout << ".\n";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool json = false;
   bool onlyPaths = false;
   std::vector<std::string> paths;
@@ -125,10 +139,25 @@ int main(int argc, char** argv) {
     // File names and contents need not be valid UTF-8: invalid bytes print as U+FFFD.
     std::cout << toJson(report).dump(2, ' ', false, kv::json::Json::error_handler_t::replace) << '\n';
   } else {
-    printFindings(report, gathered.errors.size());
+    printFindings(report, gathered.errors.size() - gathered.tooLarge, gathered.tooLarge);
   }
   std::cout.flush();
   if (!std::cout) return exitTrouble;
   if (!gathered.errors.empty()) return exitTrouble;
   return report.passed() ? exitPassed : exitFindings;
+}
+
+// Whatever goes wrong ends in the documented exit code with a sentence, never
+// in an abort without a report.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kestrova-lint: memória insuficiente; nada foi verificado por inteiro.\n";
+  } catch (const std::exception& error) {
+    std::cerr << "kestrova-lint: erro interno: " << kv::lint_tool::printable(error.what()) << '\n';
+  } catch (...) {
+    std::cerr << "kestrova-lint: erro interno.\n";
+  }
+  return exitTrouble;
 }

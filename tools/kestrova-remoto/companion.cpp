@@ -1,5 +1,15 @@
 #include "companion.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
 #include <array>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -87,6 +97,105 @@ Outcome interpret(std::string_view answer, std::uint16_t port) {
     if (body == refusal) return {false, std::string(message)};
   }
   return {false, "Resposta inesperada da estação."};
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class Readiness { ready, timedOut, failed };
+
+// Waits until the socket is ready for `events` or the deadline passes.
+Readiness await(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return Readiness::timedOut;
+    pollfd watched{fd, events, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+    if (ready > 0) return Readiness::ready;
+    if (ready < 0 && errno != EINTR) return Readiness::failed;
+  }
+}
+
+std::unexpected<ExchangeFailure> failure(Readiness readiness) {
+  return std::unexpected(readiness == Readiness::timedOut ? ExchangeFailure::timedOut : ExchangeFailure::failed);
+}
+
+}  // namespace
+
+std::expected<std::string, ExchangeFailure> exchange(std::uint16_t port, std::string_view request,
+                                                     std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  const Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const int fd = socket.get();
+  if (fd < 0) return std::unexpected(ExchangeFailure::failed);
+
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (errno == ECONNREFUSED) return std::unexpected(ExchangeFailure::notListening);
+    if (errno != EINPROGRESS) return std::unexpected(ExchangeFailure::failed);
+    if (const auto readiness = await(fd, POLLOUT, end); readiness != Readiness::ready) return failure(readiness);
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return std::unexpected(ExchangeFailure::failed);
+    if (error == ECONNREFUSED) return std::unexpected(ExchangeFailure::notListening);
+    if (error != 0) return std::unexpected(ExchangeFailure::failed);
+  }
+
+  while (!request.empty()) {
+    const ssize_t sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      request.remove_prefix(static_cast<std::size_t>(sent));
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      if (const auto readiness = await(fd, POLLOUT, end); readiness != Readiness::ready) return failure(readiness);
+    } else {
+      return std::unexpected(ExchangeFailure::failed);
+    }
+  }
+
+  // Read to the end of the answer; a receive error ends it with what arrived.
+  std::string answer;
+  char buffer[4096];
+  while (answer.size() <= largestAnswer) {
+    const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
+    if (count > 0) {
+      answer.append(buffer, static_cast<std::size_t>(count));
+    } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      if (const auto readiness = await(fd, POLLIN, end); readiness != Readiness::ready) return failure(readiness);
+    } else {
+      break;
+    }
+  }
+  return answer;
+}
+
+std::string failureMessage(ExchangeFailure failure, std::uint16_t port, std::chrono::milliseconds deadline) {
+  const std::string where = "127.0.0.1:" + std::to_string(port);
+  switch (failure) {
+    case ExchangeFailure::notListening: return "O remoto da estação não está ligado em " + where + ".";
+    case ExchangeFailure::timedOut:
+      return "A estação não respondeu em " + std::to_string(std::chrono::ceil<std::chrono::seconds>(deadline).count()) +
+             " s em " + where + ". O pedido pode ter chegado: confira na estação antes de enviar de novo.";
+    case ExchangeFailure::failed: break;
+  }
+  return "A estação não respondeu em " + where + ".";
 }
 
 }  // namespace kv::companion

@@ -2,13 +2,9 @@
 // It asks whether the station is on the air and leaves de-identified text in
 // its inbox. The token comes from KESTROVA_TOKEN or standard input, never
 // from an argument, where every other program on the machine could read it.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +25,6 @@ constexpr int exitRefused = 1;
 constexpr int exitUsage = 2;
 // The station reads at most this much of one request.
 constexpr std::size_t largestRequest = kv::LocalRemoteListener::maximumRequestBytes;
-constexpr std::size_t largestAnswer = 64 * 1024;
 
 constexpr std::string_view helpText =
     "Uso: kestrova-remoto [--porta N] status\n"
@@ -52,7 +47,11 @@ constexpr std::string_view helpText =
     "  --porta N       porta do remoto (padrão: KESTROVA_PORTA ou 8789).\n"
     "  -h, --help      mostra esta ajuda.\n"
     "\n"
-    "Saída: 0 quando a estação atende; 1 quando recusa ou não responde; 2 para uso incorreto.\n";
+    "A espera pela estação, da conexão ao fim da resposta, dura no máximo 10 segundos.\n"
+    "\n"
+    "Saída: 0 quando a estação atende; 1 quando recusa ou não responde a tempo; 2 para uso incorreto.\n";
+
+static_assert(kv::companion::answerDeadline == std::chrono::seconds(10), "the help text names the deadline");
 
 struct Arguments {
   std::optional<std::string> port;
@@ -98,46 +97,6 @@ std::string readToken() {
   return tokenFromInput();
 }
 
-bool sendAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
-}
-
-// One request to 127.0.0.1:port, its answer read to the end; absent when the
-// station cannot be reached (errno tells why).
-std::optional<std::string> exchange(std::uint16_t port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::nullopt;
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::optional<std::string> answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && sendAll(fd, request)) {
-    answer.emplace();
-    char buffer[4096];
-    for (;;) {
-      const ssize_t count = ::recv(fd, buffer, sizeof buffer, 0);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) break;
-      answer->append(buffer, static_cast<std::size_t>(count));
-      if (answer->size() > largestAnswer) break;
-    }
-  }
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return answer;
-}
-
 int run(const Arguments& arguments) {
   std::uint16_t port = kv::companion::defaultPort;
   std::optional<std::string> givenPort = arguments.port;
@@ -174,13 +133,9 @@ int run(const Arguments& arguments) {
     std::cerr << "Texto grande demais: a estação lê até " << largestRequest << " bytes por pedido.\n";
     return exitRefused;
   }
-  const auto answer = exchange(port, request);
+  const auto answer = kv::companion::exchange(port, request);
   if (!answer) {
-    if (errno == ECONNREFUSED) {
-      std::cerr << "O remoto da estação não está ligado em 127.0.0.1:" << port << ".\n";
-    } else {
-      std::cerr << "A estação não respondeu em 127.0.0.1:" << port << ".\n";
-    }
+    std::cerr << kv::companion::failureMessage(answer.error(), port) << '\n';
     return exitRefused;
   }
   const auto outcome = kv::companion::interpret(*answer, port);

@@ -127,6 +127,41 @@ PY
     python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); assert r["filesScanned"] == 5 and len(r["findings"]) == 4, r' \
       "$work/out" || fail "JSON com nome inválido em UTF-8: $(head -c 400 "$work/out")"
     ;;
+  large)
+    # Sparse files: a terabyte that takes no disk, and the two sides of the 8 MiB cap.
+    truncate -s 1T Enorme.swift || { fail "truncate -s 1T"; exit 1; }
+    run 2 Enorme.swift
+    has "$work/err" 'kestrova-lint: não foi lido "Enorme.swift": passa de 8 MiB, o limite por arquivo.'
+    has "$work/out" "kestrova-lint: nenhum achado em 0 arquivos; 1 arquivo grande demais não lido."
+    mkdir -p Grande/Telas && mv Enorme.swift Grande/Telas/
+    printf '.font(.system(size: 9))\n' >Grande/Pequeno.swift
+    truncate -s 8M Grande/NoLimite.swift
+    truncate -s $((8 * 1024 * 1024 + 1)) Grande/Telas/Acima_sample.json
+    run 2 Grande
+    has "$work/err" 'kestrova-lint: não foi lido "Grande/Telas/Enorme.swift": passa de 8 MiB, o limite por arquivo.'
+    has "$work/err" 'kestrova-lint: não foi lido "Grande/Telas/Acima_sample.json": passa de 8 MiB, o limite por arquivo.'
+    has "$work/out" "Grande/Pequeno.swift:1: error: Grande/Pequeno.swift:1 usa fonte abaixo do piso de 11pt. [LINT_FLOOR_Grande/Pequeno.swift:1]"
+    has "$work/out" "kestrova-lint: 1 achado em 2 arquivos; 2 arquivos grandes demais não lidos."
+    run 2 --json Grande
+    python3 -c 'import json,sys; r=json.load(open(sys.argv[1])); assert r["filesScanned"] == 2 and len(r["findings"]) == 1, r' \
+      "$work/out" || fail "JSON com arquivo grande: $(head -c 400 "$work/out")"
+    ;;
+  escaped)
+    # A name that would print as a finding of its own, one with a terminal
+    # escape, and an unreadable one with a line break.
+    mkdir -p Nomes
+    forged="$(printf 'x.swift\nForjado.swift:1: error: forjado [LINT_FORJADO]\ny.swift')"
+    printf '.font(.system(size: 9))\n' >"Nomes/$forged"
+    printf '.font(.system(size: 8))\n' >"Nomes/$(printf '\033[31mvermelho\\.swift')"
+    ln -s nada "Nomes/$(printf 'perdido\n_seed.json')"
+    run 2 Nomes
+    grep -q '^Forjado' "$work/out" && fail "um nome formou uma linha de achado"
+    [ "$(wc -l <"$work/out")" -eq 3 ] || { fail "esperadas 3 linhas"; sed 's/^/    | /' "$work/out"; }
+    has "$work/out" 'Nomes/x.swift\nForjado.swift:1: error: forjado [LINT_FORJADO]\ny.swift:1: error: Nomes/x.swift\nForjado.swift:1: error: forjado [LINT_FORJADO]\ny.swift:1 usa fonte abaixo do piso de 11pt. [LINT_FLOOR_Nomes/x.swift\nForjado.swift:1: error: forjado [LINT_FORJADO]\ny.swift:1]'
+    has "$work/out" 'Nomes/\x1b[31mvermelho\\.swift:1: error: Nomes/\x1b[31mvermelho\\.swift:1 usa fonte abaixo do piso de 11pt. [LINT_FLOOR_Nomes/\x1b[31mvermelho\\.swift:1]'
+    has "$work/err" 'kestrova-lint: não foi possível ler "Nomes/perdido\n_seed.json": não encontrado.'
+    [ "$(wc -l <"$work/err")" -eq 1 ] || fail "stderr com mais de uma linha: $(cat "$work/err")"
+    ;;
   *)
     echo "caso desconhecido: $case"; exit 2 ;;
 esac

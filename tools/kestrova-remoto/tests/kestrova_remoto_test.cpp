@@ -1,6 +1,16 @@
 // Runs the real kestrova-remoto against a listener started here, on an
 // ephemeral port, and checks what the person at the companion reads.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <optional>
 #include <string>
@@ -103,6 +113,89 @@ TEST_F(KestrovaRemoto, TellsWhenNothingListens) {
   const auto result = runTool({{"status"}, token, "", stopped});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.standardError, "O remoto da estação não está ligado em 127.0.0.1:" + std::to_string(stopped) + ".\n");
+}
+
+// A stand-in for a station that misbehaves on the loopback: it drips its
+// answer one byte at a time and never ends it, accepts and stays silent, or
+// has a full backlog, so that connecting itself never completes.
+class StandInStation {
+ public:
+  enum class Behaviour { drips, staysSilent, neverAccepts };
+
+  explicit StandInStation(Behaviour behaviour) : behaviour_(behaviour) {
+    listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listening_, 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    if (behaviour == Behaviour::neverAccepts) {
+      // One connection fills a backlog of 0; the next one's handshake waits.
+      filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    } else {
+      thread_ = std::thread([this] { serve(); });
+    }
+  }
+
+  ~StandInStation() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (filler_ >= 0) ::close(filler_);
+    ::close(listening_);
+  }
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  void serve() {
+    pollfd waiting{listening_, POLLIN, 0};
+    while (!stop_ && ::poll(&waiting, 1, 50) <= 0) {}
+    if (stop_) return;
+    const int fd = ::accept(listening_, nullptr, nullptr);
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 37\r\n\r\n";
+    for (std::size_t i = 0; !stop_; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (behaviour_ == Behaviour::drips && i < answer.size()) ::send(fd, &answer[i], 1, MSG_NOSIGNAL);
+    }
+    ::close(fd);
+  }
+
+  Behaviour behaviour_;
+  int listening_ = -1;
+  int filler_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(KestrovaRemotoDeadline, OneDeadlineCoversConnectingSendingAndReceiving) {
+  using namespace std::chrono_literals;
+  EXPECT_EQ(companion::answerDeadline, 10s) << "what the help text promises";
+  const struct {
+    std::string name;
+    StandInStation::Behaviour behaviour;
+  } cases[] = {
+      {"a station that drips its answer", StandInStation::Behaviour::drips},
+      {"a station that accepts and stays silent", StandInStation::Behaviour::staysSilent},
+      {"a station whose backlog is full", StandInStation::Behaviour::neverAccepts},
+  };
+  for (const auto& c : cases) {
+    const StandInStation station(c.behaviour);
+    const auto start = std::chrono::steady_clock::now();
+    const auto answer = companion::exchange(station.port(), companion::statusRequest(station.port(), token), 1s);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(answer.has_value()) << c.name;
+    EXPECT_EQ(answer.error(), companion::ExchangeFailure::timedOut) << c.name;
+    EXPECT_GE(elapsed, 950ms) << c.name;
+    EXPECT_LT(elapsed, 1800ms) << c.name;
+  }
+  EXPECT_EQ(companion::failureMessage(companion::ExchangeFailure::timedOut, 8789),
+            "A estação não respondeu em 10 s em 127.0.0.1:8789. O pedido pode ter chegado: confira na estação antes de "
+            "enviar de novo.");
 }
 
 TEST(KestrovaRemotoAnswers, EveryRefusalOfThePolicyHasItsOwnSentence) {

@@ -45,7 +45,7 @@ class LocalRemoteListener {
   static constexpr std::size_t maximumRequestBytes = 32000;
   // Most connections held open at once, while their requests arrive or
   // while what a client sends after its answer is drained; when full, the
-  // oldest one still waiting for its request is closed. Lowered further when
+  // oldest one whose head is still arriving is closed. Lowered further when
   // the open-file limit is small.
   static constexpr std::size_t maximumHeldConnections = 4096;
 
@@ -61,9 +61,11 @@ class LocalRemoteListener {
   // IPv6 half of "localhost". Returns once the listener serves or has
   // failed, within 2 s; a port that cannot be bound on either address (in
   // use) and a listener that is not ready both fail with notReadyMessage.
-  // Starting a listener that already listens changes nothing. Raises the
-  // process's soft open-file limit to its hard limit, so that a flood of idle
-  // connections runs into the connection cap rather than out of descriptors.
+  // Starting a listener that already listens changes nothing. The
+  // connection cap is sized from the soft open-file limit in force at start;
+  // the application raises that limit once at its start
+  // (OpenFileLimit::raiseToHardLimit), so that a flood of idle connections
+  // runs into the cap rather than out of descriptors.
   std::expected<void, AgentDispatchError> start(std::uint16_t port);
   // The bound port, 0 until a start succeeded; kept after stop.
   std::uint16_t port() const noexcept;
@@ -88,6 +90,16 @@ class LocalRemoteListener {
   // Parses and decides one request under the lock; the answer for bytes that
   // are not a request is 400 {"erro":"pedido"}.
   RemoteHTTPResponse decide(const std::string& received);
+
+  // What a request's head earns while its body is still arriving: admitted
+  // when it passes every check before its route, so that its connection is
+  // kept until the body arrives. Counts nothing; a refused head is answered
+  // through decide.
+  struct HeadVerdict {
+    bool admitted = false;
+    bool expectsContinue = false;  // "Expect: 100-continue"
+  };
+  HeadVerdict judgeHead(std::string_view head) const;
 
   mutable std::mutex lock_;
   RemotePolicy policy_;

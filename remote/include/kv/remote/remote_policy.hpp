@@ -4,6 +4,7 @@
 // the routes and the inbox behind the privacy boundary. Every answer is a
 // fixed JSON body; nothing of the request is echoed back.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,11 +51,22 @@ struct RemotePolicy {
 
   RemoteHTTPResponse handle(const RemoteHTTPRequest& request);
 
+  // Whether a request's head alone passes every check that comes before its
+  // route and body (lockout, token in the URL, Host, Origin, token, client
+  // header). Counts no failure: a head it refuses must still go through
+  // handle, which counts it.
+  [[nodiscard]] bool admitsHead(const RemoteHTTPRequest& head) const;
+
   // Compares every byte up to the longer length; the time depends only on
   // the lengths.
   static bool constantTimeEquals(std::string_view a, std::string_view b);
 
   bool operator==(const RemotePolicy&) const = default;
+
+ private:
+  // The answer of the first check before the route that fails, counting a
+  // presented wrong token; nothing when they all pass.
+  std::optional<RemoteHTTPResponse> refusal(const RemoteHTTPRequest& request);
 };
 
 }  // namespace kv
