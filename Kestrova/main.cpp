@@ -28,6 +28,7 @@
 #include "InterfaceModel.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/browser/resolver_rules.hpp"
+#include "kv/core/open_file_limit.hpp"
 
 Q_IMPORT_QML_PLUGIN(KestrovaPlugin)
 
@@ -83,6 +84,8 @@ std::vector<std::string> comRegrasDoResolvedor(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   const bool medir = qEnvironmentVariable("KESTROVA_MEDIR") == QStringLiteral("1");
   if (medir) std::printf("main-ns %lld\n", agoraNs());
+  // The remote listener sizes its connection cap from the open-file limit.
+  static_cast<void>(kv::OpenFileLimit::raiseToHardLimit());
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
   // Outlive the application object, which keeps referring to them.
