@@ -53,6 +53,11 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+CodePointAt codePointAt(std::string_view text, std::size_t offset) {
+  const auto cp = detail::decodeAt(text, offset);
+  return {cp.value, cp.byteLength, !(cp.value == U'\uFFFD' && cp.byteLength == 1)};
+}
+
 std::u32string codePoints(std::string_view text) {
   std::u32string result;
   result.reserve(text.size());

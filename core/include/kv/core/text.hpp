@@ -29,6 +29,15 @@ bool isValidUtf8(std::string_view text);
 std::u32string codePoints(std::string_view text);
 std::string toUtf8(char32_t c);
 std::string toUtf8(std::u32string_view text);
+// The code point at a byte offset and its length in bytes. An ill-formed
+// sequence (cut short, overlong, a surrogate, past U+10FFFF) is one byte
+// long, reads as U+FFFD and is marked not valid.
+struct CodePointAt {
+  char32_t value;
+  std::size_t length;
+  bool valid;
+};
+[[nodiscard]] CodePointAt codePointAt(std::string_view text, std::size_t offset);
 // First code point of the text (U+FFFD for an invalid lead byte, 0 when empty).
 char32_t firstCodePoint(std::string_view text);
 
