@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -26,6 +27,7 @@
 
 #include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
+#include "ProxyNavegacao.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/browser/resolver_rules.hpp"
 
@@ -87,6 +89,7 @@ int main(int argc, char* argv[]) {
   QtWebEngineQuick::initialize();
   // Outlive the application object, which keeps referring to them.
   std::vector<std::string> argumentos = comRegrasDoResolvedor(argc, argv);
+  const auto proxyNavegacao = kv::ProxyNavegacao::iniciar(argumentos, QProcessEnvironment::systemEnvironment());
   std::vector<char*> ponteiros;
   for (std::string& argumento : argumentos) ponteiros.push_back(argumento.data());
   int quantos = static_cast<int>(ponteiros.size());
