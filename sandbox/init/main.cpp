@@ -54,7 +54,6 @@ struct Options {
   std::optional<std::string> base;
   std::optional<int> bridgePort;
   std::optional<std::string> proxySocket;
-  std::optional<std::string> connectTarget;  // "host:port" asked of the proxy for every bridged connection
   std::optional<std::string> keyVariable;
   int keyDescriptor = -1;
   int reportDescriptor = -1;
@@ -90,7 +89,6 @@ Options parse(int argc, char** argv) {
     else if (argument == "--base") options.base = value(argument);
     else if (argument == "--ponte") options.bridgePort = number(value(argument));
     else if (argument == "--proxy") options.proxySocket = value(argument);
-    else if (argument == "--destino") options.connectTarget = value(argument);
     else if (argument == "--chave-var") options.keyVariable = value(argument);
     else if (argument == "--chave-fd") options.keyDescriptor = number(value(argument));
     else if (argument == "--relatorio-fd") options.reportDescriptor = number(value(argument));
@@ -177,30 +175,18 @@ int connectProxy(const std::string& path) {
   return fd;
 }
 
-// For a tool that talks to a fixed server (ollama), the bridge asks the proxy
-// for that one destination and then passes the bytes through.
-bool askForTarget(int proxy, const std::string& target) {
-  writeAll(proxy, "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n\r\n");
-  std::string head;
-  char byte = 0;
-  while (head.size() < 8192 && !head.ends_with("\r\n\r\n")) {
-    if (::read(proxy, &byte, 1) != 1) return false;
-    head += byte;
-  }
-  return head.starts_with("HTTP/1.1 200") || head.starts_with("HTTP/1.0 200");
-}
-
-void serveBridge(int listener, std::string socketPath, std::optional<std::string> target) {
+// Every connection to the bridge becomes one connection to the proxy; the
+// proxy alone decides where it may go.
+void serveBridge(int listener, std::string socketPath) {
   for (;;) {
     const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
     }
-    std::thread([client, socketPath, target] {
+    std::thread([client, socketPath] {
       const int proxy = connectProxy(socketPath);
-      if (proxy < 0 || (target && !askForTarget(proxy, *target))) {
-        if (proxy >= 0) ::close(proxy);
+      if (proxy < 0) {
         ::close(client);
         return;
       }
@@ -222,7 +208,7 @@ void startBridge(const Options& options) {
   if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 64) != 0) {
     cannotStart("a ponte para o proxy não abriu em 127.0.0.1:" + std::to_string(*options.bridgePort));
   }
-  std::thread(serveBridge, listener, *options.proxySocket, options.connectTarget).detach();
+  std::thread(serveBridge, listener, *options.proxySocket).detach();
 }
 
 void copyBaseline(const Options& options) {

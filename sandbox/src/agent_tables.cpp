@@ -54,11 +54,6 @@ const std::vector<KeyRule>& keyRules() {
   return rules;
 }
 
-std::string text(const Endpoint& endpoint) {
-  const bool v6 = endpoint.host.find(':') != std::string::npos;
-  return (v6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" + std::to_string(endpoint.port);
-}
-
 std::expected<Endpoint, std::string> parseEndpoint(std::string_view input) {
   const std::string invalid = "Endereço inválido: use HOST:PORTA, por exemplo api.exemplo.com:443.";
   const auto colon = input.rfind(':');

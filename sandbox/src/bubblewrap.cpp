@@ -171,10 +171,6 @@ std::vector<std::string> command(const Layout& layout) {
   if (layout.projectFolder) args.insert(args.end(), {"--base", std::string(basePath)});
   if (layout.proxySocket) {
     args.insert(args.end(), {"--ponte", std::to_string(bridgePort(layout.agent)), "--proxy", std::string(proxySocketPath)});
-    if (layout.agent == AgentID::ollama) {
-      const auto servers = endpoints(AgentID::ollama);
-      if (!servers.empty()) args.insert(args.end(), {"--destino", text(servers.front())});
-    }
   }
   if (const auto variable = keyVariable(layout.agent); variable && layout.keyDescriptor >= 0) {
     args.insert(args.end(), {"--chave-var", std::string(*variable), "--chave-fd", std::to_string(layout.keyDescriptor)});

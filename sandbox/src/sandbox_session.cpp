@@ -82,7 +82,34 @@ void readReport(const std::string& captured, SandboxOutcome& outcome) {
   outcome.reportCut = document.value("cortado", false);
 }
 
+class FilteringProxyHandle final : public ProxyHandle {
+ public:
+  explicit FilteringProxyHandle(std::unique_ptr<proxy::FilteringProxy> running) : running_(std::move(running)) {}
+
+ private:
+  std::unique_ptr<proxy::FilteringProxy> running_;
+};
+
 }  // namespace
+
+ProxyStarter filteringProxy(proxy::NameMap mapName) {
+  return [mapName](const std::string& socketPath, proxy::Policy policy,
+                   std::function<void(std::string)> refused) -> std::expected<std::unique_ptr<ProxyHandle>, std::string> {
+    proxy::Options options;
+    options.listenOn = proxy::UnixSocketPath{socketPath};
+    options.policy = std::move(policy);
+    options.mapName = mapName;
+    options.onRefused = [refused = std::move(refused)](const std::string& hostPort) { refused(hostPort); };
+    auto started = proxy::FilteringProxy::start(std::move(options));
+    if (!started) return std::unexpected(started.error().message);
+    return std::make_unique<FilteringProxyHandle>(std::move(*started));
+  };
+}
+
+proxy::Policy policyFor(AgentID agent, const std::vector<Endpoint>& allowed) {
+  if (agent == AgentID::ollama && !allowed.empty()) return proxy::FixedTargetPolicy{allowed.front()};
+  return proxy::AllowListPolicy{allowed};
+}
 
 std::string defaultInitProgram() {
   std::error_code error;
@@ -146,7 +173,8 @@ std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request, co
     }
     scratch.path = pattern;
     socketPath = (scratch.path / "proxy.sock").string();
-    auto started = settings.proxy(*socketPath, request.allowedEndpoints, [&, callback = request.connectionRefused](std::string endpoint) {
+    auto started = settings.proxy(*socketPath, policyFor(request.agent, request.allowedEndpoints),
+                                  [&, callback = request.connectionRefused](std::string endpoint) {
       {
         std::lock_guard lock(refusedLock);
         refused.push_back(endpoint);

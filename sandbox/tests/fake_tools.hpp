@@ -66,6 +66,48 @@ class LoopbackListener {
   std::thread thread_;
 };
 
+// A stand-in for an allowed provider on the host's loopback: answers every
+// connection with one fixed line.
+class StandIn {
+ public:
+  StandIn() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd_, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      for (;;) {
+        const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0 || stopping_) {
+          if (client >= 0) ::close(client);
+          return;
+        }
+        const std::string_view answer = "provedor-substituto\n";
+        ::write(client, answer.data(), answer.size());
+        ::close(client);
+      }
+    });
+  }
+  ~StandIn() {
+    stopping_ = true;
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_ = false;
+  std::thread thread_;
+};
+
 // What a confined run gave, whichever way it was started.
 struct Observed {
   int exitCode = 0;
@@ -117,7 +159,19 @@ class FakeWorld {
     return false;
   }
 
-  std::vector<FakeCase> cases(const LoopbackListener& listener) const {
+  // A python3 program that asks the sandbox's proxy bridge to CONNECT to
+  // `target` and prints the proxy's status line and the first line after it.
+  static std::string connectThroughProxy(const std::string& target) {
+    return "python3 -c 'import socket\n"
+           "s=socket.create_connection((\"127.0.0.1\",3128),timeout=5)\n"
+           "s.sendall(b\"CONNECT " + target + " HTTP/1.1\\r\\nHost: " + target + "\\r\\n\\r\\n\")\n"
+           "f=s.makefile(\"rb\")\n"
+           "print(f.readline().decode().strip())\n"
+           "while f.readline() not in (b\"\\r\\n\", b\"\"): pass\n"
+           "print(f.readline().decode().strip())'";
+  }
+
+  std::vector<FakeCase> cases(const LoopbackListener& listener, const StandIn& standIn) const {
     const std::string escape = (root / "fuga-do-sandbox").string();
     const std::string port = std::to_string(listener.port());
     const std::string connect =
@@ -172,6 +226,24 @@ class FakeWorld {
          [this](const Observed& o) -> std::string {
            if (o.standardOutput.find("iniciado") == std::string::npos) return "did not start";
            if (markerAlive()) return "the grandchild outlived the run";
+           return {};
+         }},
+        {"CONNECTs through the proxy to an allowed stand-in", AgentID::claude,
+         connectThroughProxy("127.0.0.1:" + std::to_string(standIn.port())),
+         [](const Observed& o) -> std::string {
+           if (o.standardOutput.find("200") == std::string::npos) return "not let through: " + o.standardOutput + o.standardError;
+           if (o.standardOutput.find("provedor-substituto") == std::string::npos) return "no answer through the tunnel";
+           return {};
+         }},
+        {"CONNECTs through the proxy to a refused host", AgentID::claude,
+         connectThroughProxy("evil.example:443") + "; " + connectThroughProxy("127.0.0.1:" + port),
+         [port, &listener](const Observed& o) -> std::string {
+           if (o.standardOutput.find("200") != std::string::npos) return "let through: " + o.standardOutput;
+           if (o.standardOutput.find("403") == std::string::npos) return "no refusal: " + o.standardOutput + o.standardError;
+           for (const std::string& refused : std::vector<std::string>{"evil.example:443", "127.0.0.1:" + port}) {
+             if (o.standardError.find("Conexão recusada: " + refused) == std::string::npos) return "not reported: " + refused;
+           }
+           if (listener.connections() != 0) return "the host listener was reached";
            return {};
          }},
         {"prints 100 MB", AgentID::ollama, "head -c 100000000 /dev/zero | tr '\\0' a; echo; echo fim >&2",

@@ -64,13 +64,17 @@ std::vector<std::string> actions(const Collected& collected) {
 TEST(SandboxedAgentRunner, EachFakeToolMeetsTheSandboxThroughAStep) {
   const FakeWorld world;
   const LoopbackListener listener;
-  for (const auto& c : world.cases(listener)) {
+  const kv::testing::StandIn standIn;
+  for (const auto& c : world.cases(listener, standIn)) {
     world.install(c.agent, c.script);
     Collected collected;
-    SandboxedAgentRunner runner(options(world, collected));
+    auto settings = options(world, collected);
+    settings.extraEndpoints = {{"127.0.0.1", static_cast<std::uint16_t>(standIn.port())}};
+    SandboxedAgentRunner runner(std::move(settings));
     const auto result = runner.run({c.agent, "pedido de teste", AgentCapability::ask, std::nullopt});
     Observed observed{result ? 0 : 1, collected.output, collected.errors};
     if (!result) observed.standardError += result.error().message();
+    for (const auto& notice : collected.notices) observed.standardError += notice + "\n";
     EXPECT_EQ(c.check(observed), "") << c.name;
   }
 }

@@ -14,17 +14,15 @@
 
 #include "kv/agents/agent_call.hpp"
 #include "kv/core/process.hpp"
+#include "kv/proxy/filtering_proxy.hpp"
 
 namespace kv::sandbox {
 
-struct Endpoint {
-  std::string host;
-  std::uint16_t port = 443;
-  bool operator==(const Endpoint&) const = default;
-};
+// The proxy's own endpoint, so that a table row is what the proxy compares.
+using Endpoint = proxy::Endpoint;
 
 // "host:porta"; an IPv6 literal in brackets.
-std::string text(const Endpoint& endpoint);
+inline std::string text(const Endpoint& endpoint) { return proxy::describe(endpoint); }
 // Reads "host:porta" (port 1-65535, host of letters, digits, ".", "-" or an
 // IPv6 literal in brackets); a Portuguese message otherwise.
 [[nodiscard]] std::expected<Endpoint, std::string> parseEndpoint(std::string_view text);

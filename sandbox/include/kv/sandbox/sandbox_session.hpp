@@ -26,18 +26,26 @@ class ProxyHandle {
   virtual ~ProxyHandle() = default;
 };
 
-// Starts a proxy that serves on the Unix socket `socketPath`, lets CONNECT
-// through only to `allowed` and calls `refused` with "host:porta" for every
-// connection it refuses (from any thread).
+// Starts a proxy that serves on the Unix socket `socketPath` under `policy`
+// and calls `refused` with "host:porta" for every connection it refuses
+// (from any thread).
 using ProxyStarter = std::function<std::expected<std::unique_ptr<ProxyHandle>, std::string>(
-    const std::string& socketPath, const std::vector<Endpoint>& allowed, std::function<void(std::string)> refused)>;
+    const std::string& socketPath, proxy::Policy policy, std::function<void(std::string)> refused)>;
+
+// Kestrova's FilteringProxy. `mapName` sends names to stand-ins (tests only).
+ProxyStarter filteringProxy(proxy::NameMap mapName = {});
+
+// The proxy's rule for one agent: ollama's connections all go to its model
+// server (the first endpoint); every other tool may CONNECT to its endpoints
+// and nowhere else.
+proxy::Policy policyFor(AgentID agent, const std::vector<Endpoint>& allowed);
 
 struct SandboxSettings {
   std::string bubblewrap = "/usr/bin/bwrap";
   // Empty: defaultInitProgram().
   std::string initProgram;
-  // Empty: the sandbox has no network at all.
-  ProxyStarter proxy;
+  // Empty: the sandbox has no network at all, not even the proxy.
+  ProxyStarter proxy = filteringProxy();
   std::uint64_t workBytes = std::uint64_t{512} << 20;
   std::uint64_t homeBytes = std::uint64_t{128} << 20;
   std::uint64_t tmpBytes = std::uint64_t{256} << 20;
@@ -53,6 +61,8 @@ struct SandboxRequest {
   std::vector<std::string> arguments;
   // Copied into the working copy before the program starts; absent = empty.
   std::optional<std::string> projectFolder;
+  // The agent's endpoint table plus any host added for this run; for ollama
+  // the first one is its model server.
   std::vector<Endpoint> allowedEndpoints;
   // Reaches the program only in its agent's variable; hidden as "••••" in
   // everything the run reports.
