@@ -134,6 +134,20 @@ std::optional<std::string> unavailability(const SandboxSettings& settings) {
   return std::nullopt;
 }
 
+std::optional<std::string> probe(const SandboxSettings& settings) {
+  SandboxSettings quiet = settings;
+  quiet.proxy = {};
+  SandboxRequest request;
+  request.program = "/usr/bin/true";
+  request.timeoutSeconds = 10;
+  const auto outcome = run(request, quiet);
+  if (!outcome) return outcome.error();
+  if (outcome->exitCode != 0) {
+    return "O sandbox não pode iniciar: um programa de teste terminou com o código " + std::to_string(outcome->exitCode) + ".";
+  }
+  return std::nullopt;
+}
+
 std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request, const SandboxSettings& settings) {
   if (auto why = unavailability(settings)) return std::unexpected(*why);
   const Redactor redactor{request.providerKey ? std::vector<std::string>{*request.providerKey} : std::vector<std::string>{}};

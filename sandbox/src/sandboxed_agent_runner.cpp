@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "kv/agents/agent_adapter.hpp"
 #include "kv/core/hash.hpp"
 #include "kv/core/process_stream.hpp"
 #include "kv/core/redactor.hpp"
@@ -84,6 +85,15 @@ std::expected<std::string, std::string> resolveTool(std::string_view executable,
                            " não está instalada (não foi encontrada no PATH).");
   }
   return *found;
+}
+
+std::vector<ToolPresence> installedTools(const std::optional<std::string>& searchPath) {
+  std::vector<ToolPresence> result;
+  for (const auto& [agent, name] : EnumTraits<AgentID>::entries) {
+    const auto found = ProcessRunner::resolvedExecutable(std::string(AgentAdapter::executable(agent)), searchPath);
+    result.push_back({agent, found ? std::optional<std::string>(*found) : std::nullopt});
+  }
+  return result;
 }
 
 SandboxedAgentRunner::SandboxedAgentRunner(Options options) : options_(std::move(options)) {}

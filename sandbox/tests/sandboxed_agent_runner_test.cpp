@@ -220,6 +220,23 @@ TEST(SandboxedAgentRunner, NothingStartsWhenTheSandboxCannot) {
   }
 }
 
+TEST(SandboxedAgentRunner, InstalledToolsAreThoseOnTheSearchPathAndTheSandboxProbeRunsHere) {
+  const FakeWorld world;
+  world.install(AgentID::claude, "true");
+  world.install(AgentID::ollama, "true");
+  const auto tools = installedTools(world.bin.string() + ":relativo:");
+  ASSERT_EQ(tools.size(), 6u);
+  for (const auto& tool : tools) {
+    const bool planted = tool.agent == AgentID::claude || tool.agent == AgentID::ollama;
+    EXPECT_EQ(tool.path.has_value(), planted) << rawValue(tool.agent);
+  }
+  SandboxSettings settings;
+  settings.initProgram = KV_SANDBOX_INIT;
+  EXPECT_EQ(probe(settings), std::nullopt) << "CI runs where bubblewrap works: this must not be skipped";
+  settings.bubblewrap = (world.root / "sem-bwrap").string();
+  EXPECT_EQ(probe(settings), std::string(missingBubblewrapMessage));
+}
+
 TEST(SandboxedAgentRunner, ARefusedExcerptStartsNothing) {
   const WorkflowRun run = WorkflowEngine::begin(WorkflowCatalog::planImplementReview(), "ajustar o painel");
   const auto refused = prepareStep(run, std::nullopt);

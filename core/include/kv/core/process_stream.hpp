@@ -10,6 +10,16 @@
 // orphans are handed to the nearest subreaper rather than to init. So when a
 // run returns, no descendant is alive and no pipe of the run is held open by
 // anyone: it costs no thread and no descriptor afterwards.
+//
+// Why a subreaper and not the child's process group: a process that calls
+// setsid leaves the group, and one that ignores SIGTERM outlives it. A pid
+// namespace would catch both but needs a user namespace, which only the
+// sandbox has; the subreaper works for every caller, needs no privilege, and
+// the sandbox's pid namespace comes on top. The keeper is forked, not
+// executed, so that no helper program must be found on disk; it makes only
+// system calls, as the child of a threaded process must. The run reads the
+// pipes itself with poll on the calling thread: no reader thread exists to be
+// abandoned.
 
 #include <cstddef>
 #include <cstdint>

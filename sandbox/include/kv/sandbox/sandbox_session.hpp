@@ -113,6 +113,12 @@ std::string defaultInitProgram();
 // the init helper present, user namespaces not switched off).
 std::optional<std::string> unavailability(const SandboxSettings& settings);
 
+// Starts /usr/bin/true in a sandbox exactly as a step would, without the
+// proxy: the message of why the sandbox cannot run on this machine (for
+// example a kernel or an AppArmor policy that refuses user namespaces), or
+// nothing when it can.
+[[nodiscard]] std::optional<std::string> probe(const SandboxSettings& settings);
+
 [[nodiscard]] std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request,
                                                              const SandboxSettings& settings);
 

@@ -103,6 +103,16 @@ class SandboxedAgentRunner final : public AgentExecuting {
   std::jthread worker_;
 };
 
+struct ToolPresence {
+  AgentID agent = AgentID::cursor;
+  std::optional<std::string> path;  // absent: not installed
+  bool operator==(const ToolPresence&) const = default;
+};
+
+// The six tools, in agent order, looked up on the search path (absolute
+// entries only; absent = this process's PATH).
+std::vector<ToolPresence> installedTools(const std::optional<std::string>& searchPath = std::nullopt);
+
 // Why the agent's tool cannot run here, or its path on the search path.
 [[nodiscard]] std::expected<std::string, std::string> resolveTool(std::string_view executable,
                                                                   const std::optional<std::string>& searchPath);
