@@ -113,7 +113,20 @@ struct Observed {
   int exitCode = 0;
   std::string standardOutput;
   std::string standardError;
+  // The arguments the tool was started with, as the route built them.
+  std::vector<std::string> arguments;
 };
+
+// Each byte as two lower-case hexadecimal digits.
+inline std::string hex(std::string_view bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string result;
+  for (unsigned char byte : bytes) {
+    result += digits[byte >> 4];
+    result += digits[byte & 0xF];
+  }
+  return result;
+}
 
 struct FakeCase {
   std::string name;
@@ -244,6 +257,24 @@ class FakeWorld {
              if (o.standardError.find("Conexão recusada: " + refused) == std::string::npos) return "not reported: " + refused;
            }
            if (listener.connections() != 0) return "the host listener was reached";
+           return {};
+         }},
+        {"echoes exactly what it received", AgentID::copilot,
+         "for a in \"$@\"; do printf '%s' \"$a\" | od -An -tx1 | tr -d ' \\n'; echo; done; echo \"entrada:$(cat | od -An -c)\"",
+         [](const Observed& o) -> std::string {
+           std::string expected;
+           for (const auto& argument : o.arguments) expected += hex(argument) + "\n";
+           expected += "entrada:\n";
+           if (o.standardOutput != expected) return "received: " + o.standardOutput + " expected: " + expected;
+           return {};
+         }},
+        {"prints a JSON event stream", AgentID::codex,
+         "echo '{\"type\":\"thread.started\"}'; echo '{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"pronto\"}}'",
+         [](const Observed& o) -> std::string {
+           if (o.standardOutput != "{\"type\":\"thread.started\"}\n{\"type\":\"item.completed\",\"item\":{\"type\":"
+                                   "\"agent_message\",\"text\":\"pronto\"}}\n") {
+             return "events changed on the way: " + o.standardOutput;
+           }
            return {};
          }},
         {"prints 100 MB", AgentID::ollama, "head -c 100000000 /dev/zero | tr '\\0' a; echo; echo fim >&2",

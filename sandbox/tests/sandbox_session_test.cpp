@@ -71,6 +71,28 @@ TEST(SandboxSession, TheWorkingCopyStartsAsTheProjectAndItsChangesComeBackAsADif
   EXPECT_TRUE(fs::exists(project / "sub" / "b.txt"));
 }
 
+TEST(SandboxSession, EverySystemMountIsThereInsideAndNothingElseOfTheHost) {
+  std::string script = "for p in";
+  for (const auto& mount : systemMounts()) script += " " + std::string(mount.path);
+  script += " /root /home/agente /srv /var /opt; do test -e $p && echo \"$p\"; done";
+  SandboxRequest request;
+  request.agent = AgentID::grok;
+  request.program = "/bin/sh";
+  request.arguments = {"-c", script};
+  request.timeoutSeconds = 20;
+  const auto outcome = run(request, settings());
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  for (const auto& mount : systemMounts()) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(mount.path, error))) continue;
+    EXPECT_NE(outcome->standardOutput.find(std::string(mount.path) + "\n"), std::string::npos) << mount.id;
+  }
+  for (const std::string hidden : {"/root\n", "/srv\n", "/var\n", "/opt\n"}) {
+    EXPECT_EQ(outcome->standardOutput.find(hidden), std::string::npos) << hidden;
+  }
+  EXPECT_NE(outcome->standardOutput.find("/home/agente\n"), std::string::npos);
+}
+
 TEST(SandboxSession, TheCommandLineCarriesNoKeyAndOnlyTheAllowedMounts) {
   Layout layout;
   layout.initProgram = "/opt/kestrova/libexec/kestrova-sandbox-init";

@@ -71,22 +71,13 @@ TEST(SandboxedAgentRunner, EachFakeToolMeetsTheSandboxThroughAStep) {
     auto settings = options(world, collected);
     settings.extraEndpoints = {{"127.0.0.1", static_cast<std::uint16_t>(standIn.port())}};
     SandboxedAgentRunner runner(std::move(settings));
-    const auto result = runner.run({c.agent, "pedido de teste", AgentCapability::ask, std::nullopt});
-    Observed observed{result ? 0 : 1, collected.output, collected.errors};
+    const AgentCall call{c.agent, "pedido de teste\ncom duas linhas", AgentCapability::ask, std::nullopt};
+    const auto result = runner.run(call);
+    Observed observed{result ? 0 : 1, collected.output, collected.errors, sandboxedInvocation(call).arguments};
     if (!result) observed.standardError += result.error().message();
     for (const auto& notice : collected.notices) observed.standardError += notice + "\n";
     EXPECT_EQ(c.check(observed), "") << c.name;
   }
-}
-
-std::string hex(std::string_view bytes) {
-  std::string result;
-  char pair[3];
-  for (unsigned char byte : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    result += pair;
-  }
-  return result;
 }
 
 TEST(SandboxedAgentRunner, TheToolReceivesExactlyTheStepPromptOverTheExcerpt) {
@@ -112,7 +103,7 @@ TEST(SandboxedAgentRunner, TheToolReceivesExactlyTheStepPromptOverTheExcerpt) {
   const auto result = runner.run(prepared->call);
   ASSERT_TRUE(result.has_value()) << result.error().message();
   std::string expected;
-  for (const auto& argument : prepared->invocation.arguments) expected += hex(argument) + "\n";
+  for (const auto& argument : prepared->invocation.arguments) expected += kv::testing::hex(argument) + "\n";
   EXPECT_EQ(collected.output.substr(0, expected.size()), expected) << "byte for byte, and nothing else";
   EXPECT_EQ(prepared->invocation.arguments,
             (std::vector<std::string>{"-p", prepared->call.prompt, "--mode", "plan", "--output-format", "stream-json"}));

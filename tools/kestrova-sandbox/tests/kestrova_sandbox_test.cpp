@@ -15,7 +15,7 @@ Observed runTool(const FakeWorld& world, std::vector<std::string> arguments) {
   const auto result = ProcessRunner::run(invocation, {}, 120);
   EXPECT_TRUE(result.has_value());
   if (!result) return {};
-  return {result->exitCode, result->standardOutput, result->standardError};
+  return {result->exitCode, result->standardOutput, result->standardError, {}};
 }
 
 TEST(KestrovaSandbox, EachFakeToolMeetsTheSameSandboxAsAStep) {
@@ -24,9 +24,13 @@ TEST(KestrovaSandbox, EachFakeToolMeetsTheSameSandboxAsAStep) {
   const kv::testing::StandIn standIn;
   for (const auto& c : world.cases(listener, standIn)) {
     world.install(c.agent, c.script);
-    const Observed observed = runTool(world, {"--agente", std::string(rawValue(c.agent)), "--permitir",
-                                              "127.0.0.1:" + std::to_string(standIn.port()), "--",
-                                              std::string(AgentAdapter::executable(c.agent))});
+    const std::vector<std::string> arguments = {"pedido de teste\ncom duas linhas", "--opcao"};
+    std::vector<std::string> command = {"--agente", std::string(rawValue(c.agent)), "--permitir",
+                                        "127.0.0.1:" + std::to_string(standIn.port()), "--",
+                                        std::string(AgentAdapter::executable(c.agent))};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    Observed observed = runTool(world, command);
+    observed.arguments = arguments;
     EXPECT_EQ(c.check(observed), "") << c.name;
   }
 }
