@@ -60,9 +60,11 @@ struct Options {
   std::vector<std::string> command;
 };
 
+// Exits without exit handlers, as the normal end does: a leak checker's own
+// ptrace is refused in the sandbox.
 [[noreturn]] void cannotStart(const std::string& why) {
   std::cerr << "kestrova-sandbox-init: " << why << "\n";
-  std::exit(exitCannotStart);
+  ::_exit(exitCannotStart);
 }
 
 int number(std::string_view text) {
