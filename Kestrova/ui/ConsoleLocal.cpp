@@ -74,8 +74,9 @@ ConsoleLocal::~ConsoleLocal() {
 void ConsoleLocal::registrarEsquema() {
   QWebEngineUrlScheme esquema(FrontendLocal::kEsquema);
   esquema.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  // A secure context of its own; pages of other schemes cannot load from it.
-  esquema.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+  // A secure context of its own. Not a "local" scheme: the engine would then
+  // hold the page's own style, script and images to the rules of file URLs.
+  esquema.setFlags(QWebEngineUrlScheme::SecureScheme);
   QWebEngineUrlScheme::registerScheme(esquema);
 }
 

@@ -231,7 +231,7 @@ class Apoio : public QObject {
   Q_INVOKABLE QString consoleDeTeste() {
     const QString raiz = temporario().filePath(QStringLiteral("console"));
     const QString origem = QStringLiteral(KV_TEST_DATA_DIR "/console");
-    for (const QString relativo : {QStringLiteral("index.html"), QStringLiteral("css/estilo.css"),
+    for (const QString& relativo : {QStringLiteral("index.html"), QStringLiteral("css/estilo.css"),
                                    QStringLiteral("js/app.js"), QStringLiteral("img/ponto.svg")}) {
       QDir().mkpath(QFileInfo(raiz + QLatin1Char('/') + relativo).path());
       QFile::copy(origem + QLatin1Char('/') + relativo, raiz + QLatin1Char('/') + relativo);

@@ -121,11 +121,14 @@ Item {
                 "    function() { window.tentativas[u] = 'recusado' }) });" +
                 "var x = new XMLHttpRequest(); try { x.open('GET', 'file:///etc/hostname', false); x.send();" +
                 "  window.tentativas.xhr = 'lido:' + x.responseText } catch (e) { window.tentativas.xhr = 'recusado' };" +
-                "var i = document.createElement('img'); i.src = 'segredo.txt'; document.body.appendChild(i); true")
+                "['segredo.txt', 'css/..%2f..%2fsegredo.txt', '%2e%2e/%2e%2e/%2e%2e/etc/hostname'].forEach(function(u) {" +
+                "  var i = document.createElement('img'); i.src = u; document.body.appendChild(i) }); true")
             tryVerify(function() { return avaliar(vista, "Object.keys(window.tentativas).length") === 6 }, 10000)
             var tentativas = avaliar(vista, "JSON.stringify(window.tentativas)")
             verify(tentativas.indexOf("lido:") < 0, tentativas)
-            tryVerify(function() { return vista.servidor.recusados > recusadosAntes }, 5000)
+            // The images of the link out and of the climbs reached the scheme
+            // and were refused there.
+            tryVerify(function() { return vista.servidor.recusados >= recusadosAntes + 3 }, 5000)
 
             avaliar(vista, "location.href = 'file:///etc/hostname'; true")
             wait(500)
