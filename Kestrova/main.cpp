@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleLocal.hpp"
 #include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
 #include "ProxyNavegacao.hpp"
@@ -85,6 +86,7 @@ std::vector<std::string> comRegrasDoResolvedor(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   const bool medir = qEnvironmentVariable("KESTROVA_MEDIR") == QStringLiteral("1");
   if (medir) std::printf("main-ns %lld\n", agoraNs());
+  kv::ConsoleLocal::registrarEsquema();
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
   // Outlive the application object, which keeps referring to them.

@@ -291,9 +291,14 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   awaitable<std::optional<Route>> routeFor(const RequestTarget& target, const std::string& hostPort) {
     const Options& options = impl_.options;
     Route route;
-    if (isLoopbackLiteral(target.host)) {
-      const std::string literal = target.host == "localhost" ? "127.0.0.1" : target.host;
-      route.addresses.emplace_back(asio::ip::make_address(literal), target.port);
+    // An address the allow-list names itself (a self-hosted endpoint on the
+    // local network) was chosen by the user, not reached through a name.
+    asio::error_code notLiteral;
+    const auto literal = asio::ip::make_address(target.host, notLiteral);
+    const bool listedLiteral = !notLiteral && std::holds_alternative<AllowListPolicy>(options.policy);
+    if (isLoopbackLiteral(target.host) || listedLiteral) {
+      const auto address = target.host == "localhost" ? asio::ip::address(asio::ip::address_v4::loopback()) : literal;
+      route.addresses.emplace_back(address, target.port);
       co_return route;
     }
     if (options.mapName) {
@@ -383,7 +388,14 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       co_await asio::async_write(server_, asio::buffer(chunk.data(), count), use_awaitable);
       remaining -= count;
     }
-    // Parked until the response is over.
+    // Until the response is over: whatever else the client sends is not
+    // passed on (the answer tells it to close), and a client that resets
+    // ends the session at once.
+    for (;;) {
+      const auto [error, ignored] = co_await client_.async_read_some(asio::buffer(chunk), asTuple);
+      if (error == asio::error::eof) break;
+      if (error) throw asio::system_error(error);
+    }
     asio::steady_timer park(client_.get_executor(), Clock::time_point::max());
     co_await park.async_wait(use_awaitable);
   }

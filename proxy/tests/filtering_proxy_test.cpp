@@ -114,6 +114,23 @@ TEST(FilteringProxyAllowList, TunnelsOnlyToTheTableOverAUnixSocket) {
   EXPECT_EQ(provider.connections(), reached) << "a refused request reached the outside";
 }
 
+TEST(FilteringProxyAllowList, AListedNameMustNotLandOnALocalAddressAListedLiteralMay) {
+  StandInServer selfHosted(echo());
+  Refusals refusals;
+  Options options;
+  // "0.0.0.0" is not a loopback literal, yet Linux connects it to this
+  // machine: a listed address reached without leaving loopback.
+  options.policy = AllowListPolicy{{{"127.1", 443}, {"0.0.0.0", selfHosted.port()}}};
+  options.onRefused = refusals.hook();
+  const auto proxy = started(options);
+  ASSERT_TRUE(proxy);
+  const std::string rebound = ask(*proxy, "CONNECT 127.1:443 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(statusLine(rebound), "HTTP/1.1 403 Forbidden");
+  EXPECT_THAT(rebound, HasSubstr("endereço local ou privado"));
+  EXPECT_TRUE(tunnelEchoes(*proxy, "0.0.0.0:" + std::to_string(selfHosted.port())));
+  EXPECT_EQ(refusals.all(), std::vector<std::string>{"127.1:443"});
+}
+
 TEST(FilteringProxyFixedTarget, SplicesEveryConnectionToTheOneEndpoint) {
   StandInServer modelServer(echo());
   Options options;

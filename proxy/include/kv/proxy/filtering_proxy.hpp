@@ -4,7 +4,8 @@
 // before anything leaves the machine. One core, three policies:
 //   - an allow-list (the sandbox): CONNECT only to the listed endpoints;
 //     every other host, the machine's own loopback services included, and
-//     every plain-http request are refused;
+//     every plain-http request are refused; a listed name must not resolve
+//     to a local address (a listed IP literal is taken as written);
 //   - a block-list (the browser): tracker hosts are refused by name, so a
 //     redirect, being a new request, meets the list again; a name that
 //     resolves to a loopback, link-local or private address is refused unless
