@@ -47,7 +47,8 @@ sanitize: deps
 	@cmake --build --preset sanitize -j $$(nproc)
 	@ctest --preset sanitize -j $$(nproc)
 
-# The concurrent tests (clinical repository, listener, secret stores) under
+# The concurrent tests (clinical repository, listener, secret stores, process
+# runner, sandboxed agent runner) under
 # ThreadSanitizer.
 tsan: deps
 	@cmake --preset tsan $(CMAKE_ARGS) > /dev/null
