@@ -259,6 +259,15 @@ class FakeWorld {
            if (listener.connections() != 0) return "the host listener was reached";
            return {};
          }},
+        // The host added for the run replaces ollama's model server.
+        {"reaches its model server through the bridge on 127.0.0.1:11434", AgentID::ollama,
+         "python3 -c 'import socket\n"
+         "s=socket.create_connection((\"127.0.0.1\",11434),timeout=5)\n"
+         "print(s.makefile(\"rb\").readline().decode().strip())'",
+         [](const Observed& o) -> std::string {
+           if (o.standardOutput != "provedor-substituto\n") return "model server not reached: " + o.standardOutput + o.standardError;
+           return {};
+         }},
         {"echoes exactly what it received", AgentID::copilot,
          "for a in \"$@\"; do printf '%s' \"$a\" | od -An -tx1 | tr -d ' \\n'; echo; done; echo \"entrada:$(cat | od -An -c)\"",
          [](const Observed& o) -> std::string {
