@@ -49,8 +49,8 @@ sanitize: deps
 	@cmake --build --preset sanitize -j $$(nproc)
 	@ctest --preset sanitize -j $$(nproc)
 
-# The concurrent tests (clinical repository, listener, secret stores) under
-# ThreadSanitizer.
+# The tests whose subject runs on several threads (KV_CONCURRENCY_TESTS in
+# CMakeLists.txt) under ThreadSanitizer.
 tsan: deps
 	@cmake --preset tsan $(CMAKE_ARGS) > /dev/null
 	@cmake --build --preset tsan -j $$(nproc)

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -24,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleLocal.hpp"
 #include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
+#include "ProxyNavegacao.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/browser/resolver_rules.hpp"
 #include "kv/core/open_file_limit.hpp"
@@ -86,10 +89,12 @@ int main(int argc, char* argv[]) {
   if (medir) std::printf("main-ns %lld\n", agoraNs());
   // The remote listener sizes its connection cap from the open-file limit.
   static_cast<void>(kv::OpenFileLimit::raiseToHardLimit());
+  kv::ConsoleLocal::registrarEsquema();
   // Must run before the application object exists.
   QtWebEngineQuick::initialize();
   // Outlive the application object, which keeps referring to them.
   std::vector<std::string> argumentos = comRegrasDoResolvedor(argc, argv);
+  const auto proxyNavegacao = kv::ProxyNavegacao::iniciar(argumentos, QProcessEnvironment::systemEnvironment());
   std::vector<char*> ponteiros;
   for (std::string& argumento : argumentos) ponteiros.push_back(argumento.data());
   int quantos = static_cast<int>(ponteiros.size());

@@ -25,7 +25,7 @@ for campo in "Package: kestrova" "Version: " "Architecture: " "Depends: "; do
   fi
 done
 for dependencia in qml6-module-qtquick-controls qml6-module-qtwebengine libqt6webenginequick6 qt6-qpa-plugins \
-  fonts-inter libicu72 liburiparser1 libssl3; do
+  fonts-inter libicu72 liburiparser1 libssl3 bubblewrap libseccomp2; do
   if ! grep "^ Depends: " <<< "$info" | grep -qw -- "$dependencia"; then
     echo "pacote: does not depend on $dependencia" >&2
     falhas=1
@@ -34,7 +34,8 @@ done
 
 conteudo="$(dpkg -c "$deb" | awk '{print $NF}')"
 for arquivo in \
-  ./usr/bin/kestrova ./usr/bin/kestrova-lint ./usr/bin/kestrova-remoto \
+  ./usr/bin/kestrova ./usr/bin/kestrova-lint ./usr/bin/kestrova-remoto ./usr/bin/kestrova-sandbox \
+  ./usr/libexec/kestrova/kestrova-sandbox-init \
   ./usr/share/kestrova/Frontend/index.html \
   "./usr/share/applications/$id.desktop" \
   "./usr/share/metainfo/$id.metainfo.xml" \

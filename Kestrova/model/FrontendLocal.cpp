@@ -4,15 +4,35 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kv::FrontendLocal {
 
 namespace {
 
-constexpr int kDiretoriosProcurados = 5;  // the start directory and four ancestors
+// Owned by root or this user and writable by no one else.
+bool soDoDono(const QString& caminho) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(caminho).constData(), &info) != 0) return false;
+  const bool dono = info.st_uid == 0 || info.st_uid == ::geteuid();
+  return dono && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
-bool ehArquivo(const QString& caminho) {
-  const QFileInfo info(caminho);
-  return info.exists() && info.isFile();
+std::optional<QString> candidato(const QString& caminho) {
+  if (caminho.isEmpty()) return std::nullopt;
+  const QFileInfo pasta(caminho);
+  const QString canonico = pasta.canonicalFilePath();
+  if (canonico.isEmpty() || !QFileInfo(canonico).isDir()) return std::nullopt;
+  const QFileInfo entrada(canonico + QStringLiteral("/index.html"));
+  if (!entrada.isFile()) return std::nullopt;
+  QDir acima(canonico);
+  for (int i = 0; i < 3; ++i) {
+    if (!soDoDono(acima.absolutePath())) return std::nullopt;
+    if (!acima.cdUp()) break;
+  }
+  if (!soDoDono(entrada.canonicalFilePath())) return std::nullopt;
+  return canonico;
 }
 
 }  // namespace
@@ -21,24 +41,37 @@ QString caminhoNoPacote(const QString& diretorioDoApp) {
   return QDir::cleanPath(diretorioDoApp + QStringLiteral("/../share/kestrova/Frontend/index.html"));
 }
 
-std::optional<QUrl> url(const QString& diretorioDoApp, const QString& diretorioInicial) {
+std::optional<QString> diretorio(const QString& diretorioDoApp, const QString& diretorioDaCompilacao) {
   if (!diretorioDoApp.isEmpty()) {
-    const QString noPacote = caminhoNoPacote(diretorioDoApp);
-    if (ehArquivo(noPacote)) return QUrl::fromLocalFile(noPacote);
+    if (auto instalado = candidato(QFileInfo(caminhoNoPacote(diretorioDoApp)).path())) return instalado;
   }
-  if (diretorioInicial.isEmpty()) return std::nullopt;
-  QDir dir(QDir::cleanPath(QDir(diretorioInicial).absolutePath()));
-  for (int i = 0; i < kDiretoriosProcurados; ++i) {
-    const QString candidato = dir.filePath(QStringLiteral("Frontend/index.html"));
-    if (ehArquivo(candidato)) return QUrl::fromLocalFile(QDir::cleanPath(candidato));
-    if (!dir.cdUp()) break;
-  }
-  return std::nullopt;
+  return candidato(diretorioDaCompilacao);
+}
+
+std::optional<QString> diretorio() {
+  const QString diretorioDoApp = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+  return diretorio(diretorioDoApp, QStringLiteral(KESTROVA_FRONTEND_COMPILADO));
 }
 
 std::optional<QUrl> url() {
-  const QString diretorioDoApp = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-  return url(diretorioDoApp, QDir::currentPath());
+  if (!diretorio()) return std::nullopt;
+  return QUrl(QStringLiteral("%1://%2/index.html").arg(QLatin1String(kEsquema), QLatin1String(kHost)));
+}
+
+std::optional<QString> arquivoServido(const QString& raiz, const QString& caminho) {
+  if (caminho.contains(QLatin1Char('\\')) || caminho.contains(QChar(0))) return std::nullopt;
+  const QStringList partes = caminho.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  if (partes.isEmpty()) return std::nullopt;
+  for (const QString& parte : partes) {
+    if (parte == QStringLiteral("..") || parte == QStringLiteral(".")) return std::nullopt;
+  }
+  const QString base = QFileInfo(raiz).canonicalFilePath();
+  if (base.isEmpty()) return std::nullopt;
+  const QFileInfo alvo(base + QLatin1Char('/') + partes.join(QLatin1Char('/')));
+  const QString canonico = alvo.canonicalFilePath();
+  if (canonico.isEmpty() || !canonico.startsWith(base + QLatin1Char('/'))) return std::nullopt;
+  if (!QFileInfo(canonico).isFile()) return std::nullopt;
+  return canonico;
 }
 
 }  // namespace kv::FrontendLocal

@@ -1,9 +1,15 @@
 // Screen tests over the real QML and the real models, offscreen. Each test
 // file gets its own engine and its own pair of models; a small local HTTP
 // server stands in for an allowed web site and a second one for every
-// tracker host.
+// tracker host. The web engine goes through the application's own filtering
+// proxy, which sends tracker names to the stand-in tracker and every other
+// name to the site, so whatever it lets through is seen. With
+// KESTROVA_TESTE_SUPERIOR=1 a third server stands in for the user's own proxy
+// (found through http_proxy, as the application finds it).
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHash>
@@ -13,13 +19,17 @@
 #include <QQuickStyle>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <functional>
+#include <mutex>
 
+#include "ConsoleLocal.hpp"
 #include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
+#include "ProxyNavegacao.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/browser/resolver_rules.hpp"
 
@@ -39,6 +49,11 @@ class ServidorLocal : public QObject {
   }
   quint16 porta() const { return servidor_.serverPort(); }
   int pedidos(const QByteArray& caminho) const { return pedidos_.value(caminho); }
+  int pedidosCom(const QByteArray& trecho) const {
+    int total = 0;
+    for (auto it = pedidos_.cbegin(); it != pedidos_.cend(); ++it) total += it.key().contains(trecho) ? it.value() : 0;
+    return total;
+  }
   int conexoes() const { return conexoes_; }
 
  private:
@@ -85,10 +100,27 @@ ServidorLocal* rastreador() {
   return unico;
 }
 
-// Two tracker names that skip the proxy and are looked up by the engine
-// itself, mapped to the stand-in tracker after the block list's own rules:
-// reaching them shows a lookup the block list failed to refuse.
+// Stands in for the user's own proxy: answers every request itself and
+// counts them by target ("http://host/path" or "host:port" for a tunnel).
+ServidorLocal* superior() {
+  static ServidorLocal* unico = new ServidorLocal([](const QByteArray&) { return resposta("200 OK", "imagem"); });
+  return unico;
+}
+
+bool comSuperior() { return qEnvironmentVariable("KESTROVA_TESTE_SUPERIOR") == QStringLiteral("1"); }
+
+// Tracker names an allowed image and script redirect to.
 constexpr const char* rastreadoresPorNome[] = {"pixel.doubleclick.net", "cdn.googletagmanager.com"};
+
+// What the filtering proxy refused, as "host:porta".
+struct Recusas {
+  std::mutex trava;
+  QStringList vistas;
+};
+Recusas& recusas() {
+  static Recusas unicas;
+  return unicas;
+}
 
 // The allowed site: plain pages, a page full of tracker sub-resources, a
 // redirect to a tracker, links, and a path that never answers.
@@ -127,6 +159,14 @@ ServidorLocal* servidor() {
                       "<script src='/redireciona-script' onerror=\"falhou('s')\"></script></body></html>");
     }
     if (caminho == "/redireciona-local") return resposta("302 Found", {}, "Location: /outra\r\n");
+    // An outside image (its name goes out, directly or through the user's
+    // proxy) beside an image that redirects to a tracker.
+    if (caminho == "/fora.png") return resposta("200 OK", "imagem");
+    if (caminho == "/pelo-proxy") {
+      return resposta("200 OK",
+                      "<html><body><img src='http://imagens.exemplo.test/fora.png'>"
+                      "<img src='/redireciona-imagem'><p id='pronta'>ok</p></body></html>");
+    }
     if (caminho == "/links") {
       return resposta("200 OK", "<html><body><a id='interno' href='/outra'>interno</a> <a id='rastreador' href='" +
                                     em("www.hotjar.com", "/") + "'>rastreador</a></body></html>");
@@ -166,6 +206,8 @@ class Apoio : public QObject {
   Q_OBJECT
   Q_PROPERTY(int porta READ porta CONSTANT)
   Q_PROPERTY(int portaRastreador READ portaRastreador CONSTANT)
+  // The stand-in for the user's own proxy is in the way.
+  Q_PROPERTY(bool comSuperior READ temSuperior CONSTANT)
   Q_PROPERTY(QString dados READ dados CONSTANT)
   // Where to save screenshots of the tools; empty saves none.
   Q_PROPERTY(QString capturas READ capturas CONSTANT)
@@ -173,7 +215,43 @@ class Apoio : public QObject {
   explicit Apoio(QQmlEngine* motor) : motor_(motor) {}
   int porta() const { return servidor()->porta(); }
   int portaRastreador() const { return rastreador()->porta(); }
+  bool temSuperior() const { return comSuperior(); }
+  // Requests the stand-in for the user's proxy got whose target holds `trecho`.
+  Q_INVOKABLE int pedidosAoSuperior(const QString& trecho) const {
+    return comSuperior() ? superior()->pedidosCom(trecho.toUtf8()) : 0;
+  }
+  // Connections the filtering proxy refused whose "host:porta" holds `trecho`.
+  Q_INVOKABLE int recusasNoProxy(const QString& trecho) const {
+    const std::lock_guard trava(recusas().trava);
+    return static_cast<int>(recusas().vistas.filter(trecho).size());
+  }
   QString dados() const { return QUrl::fromLocalFile(QStringLiteral(KV_TEST_DATA_DIR)).toString(); }
+  // A copy of the test console's front end with a symbolic link inside it
+  // to a file outside ("segredo.txt" -> /etc/hostname).
+  Q_INVOKABLE QString consoleDeTeste() {
+    const QString raiz = temporario().filePath(QStringLiteral("console"));
+    const QString origem = QStringLiteral(KV_TEST_DATA_DIR "/console");
+    for (const QString& relativo : {QStringLiteral("index.html"), QStringLiteral("css/estilo.css"),
+                                   QStringLiteral("js/app.js"), QStringLiteral("img/ponto.svg")}) {
+      QDir().mkpath(QFileInfo(raiz + QLatin1Char('/') + relativo).path());
+      QFile::copy(origem + QLatin1Char('/') + relativo, raiz + QLatin1Char('/') + relativo);
+    }
+    QFile::link(QStringLiteral("/etc/hostname"), raiz + QStringLiteral("/segredo.txt"));
+    return raiz;
+  }
+  // Plants "Frontend/index.html" two levels above a new working directory;
+  // gives the working directory it replaced.
+  Q_INVOKABLE QString plantarFrontendAcima() {
+    const QString projeto = temporario().filePath(QStringLiteral("projeto"));
+    QDir().mkpath(projeto + QStringLiteral("/Frontend"));
+    QDir().mkpath(projeto + QStringLiteral("/a/b"));
+    QFile plantado(projeto + QStringLiteral("/Frontend/index.html"));
+    if (plantado.open(QIODevice::WriteOnly)) plantado.write("<html><body><p id='plantado'>plantado</p></body></html>");
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(projeto + QStringLiteral("/a/b"));
+    return anterior;
+  }
+  Q_INVOKABLE void voltarAoDiretorio(const QString& diretorio) { QDir::setCurrent(diretorio); }
   QString capturas() const { return qEnvironmentVariable("KESTROVA_CAPTURAS"); }
   Q_INVOKABLE int paginasServidas() const { return servidor()->pedidos("/"); }
   Q_INVOKABLE int pedidos(const QString& caminho) const { return servidor()->pedidos(caminho.toUtf8()); }
@@ -198,34 +276,48 @@ class Apoio : public QObject {
   }
 
  private:
+  QTemporaryDir& temporario() {
+    if (!temporario_) temporario_ = std::make_unique<QTemporaryDir>();
+    return *temporario_;
+  }
+
   QQmlEngine* motor_;
+  std::unique_ptr<QTemporaryDir> temporario_;
 };
 
 class Preparo : public QObject {
   Q_OBJECT
  public:
-  Preparo() { QtWebEngineQuick::initialize(); }
+  Preparo() {
+    kv::ConsoleLocal::registrarEsquema();
+    QtWebEngineQuick::initialize();
+  }
 
  public slots:
   void applicationAvailable() {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QGuiApplication::setFont(QFont(QStringLiteral("Inter"), 12));
-    // Every tracker name is sent to the stand-in tracker as a proxy (the
-    // loopback, where the allowed site lives, never goes through a proxy), so a
-    // request the filter lets through is seen rather than lost offline. The
-    // engine reads this when its first profile is made, after this point.
-    // The application's resolver rules go in as well, in the quotes that keep
-    // their blanks inside one switch; only the two names above skip the proxy.
-    QByteArray regras = QByteArray::fromStdString(kv::TrackerPolicy::hostResolverSwitch());
-    QByteArray semProxy;
-    for (const char* nome : rastreadoresPorNome) {
-      regras += QByteArray(", MAP ") + nome + " 127.0.0.1";
-      semProxy += QByteArray(semProxy.isEmpty() ? "" : ";") + nome;
-    }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --proxy-server=http://127.0.0.1:" +
-             QByteArray::number(rastreador()->porta()) + " --proxy-bypass-list=" + semProxy + " \"" + regras + '"')
-                .trimmed());
+    // The application's resolver rules, in the quotes that keep their blanks
+    // inside one switch, then the filtering proxy as the application starts
+    // it. The engine reads the switches when its first profile is made,
+    // after this point.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " \"" +
+                                           QByteArray::fromStdString(kv::TrackerPolicy::hostResolverSwitch()) + '"')
+                                              .trimmed());
+    if (comSuperior()) qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(superior()->porta()));
+    const quint16 portaRastreador = rastreador()->porta();
+    const quint16 portaSite = servidor()->porta();
+    kv::ProxyNavegacao::Opcoes opcoes;
+    opcoes.mapName = [portaRastreador, portaSite](std::string_view host, std::uint16_t) {
+      return std::optional<kv::proxy::Endpoint>(
+          kv::proxy::Endpoint{"127.0.0.1", kv::TrackerPolicy::isTracker(host) ? portaRastreador : portaSite});
+    };
+    opcoes.onRefused = [](const std::string& hostPorta) {
+      const std::lock_guard trava(recusas().trava);
+      recusas().vistas.append(QString::fromStdString(hostPorta));
+    };
+    std::vector<std::string> semArgumentos;
+    proxy_ = kv::ProxyNavegacao::iniciar(semArgumentos, QProcessEnvironment::systemEnvironment(), std::move(opcoes));
     servidor();
     qmlRegisterSingletonType<kv::WorkspaceModel>(
         "Kestrova.Models", 1, 0, "Workspace",
@@ -242,6 +334,9 @@ class Preparo : public QObject {
     motor->addImportPath(QStringLiteral("qrc:/"));
     motor->addImageProvider(QStringLiteral("icone"), new kv::IconeProvider);
   }
+
+ private:
+  std::unique_ptr<kv::ProxyNavegacao> proxy_;
 };
 
 }  // namespace

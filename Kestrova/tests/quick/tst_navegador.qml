@@ -80,10 +80,12 @@ Item {
         }
 
         // An allowed image and script whose answer is a redirect to a tracker:
-        // the filter is never shown that request, the name lookup refuses it.
+        // the filter is never shown that request; the filtering proxy refuses
+        // it by name.
         function test_subRecursoRedirecionadoNaoChegaAoRastreador() {
             var web = createTemporaryObject(cNavegador, raiz).web
             var antes = Apoio.conexoesAoRastreador()
+            var recusadas = Apoio.recusasNoProxy("pixel.doubleclick.net:") + Apoio.recusasNoProxy("cdn.googletagmanager.com:")
             var imagens = Apoio.pedidos("/redireciona-imagem")
             var scripts = Apoio.pedidos("/redireciona-script")
             verify(web.abrir(site + "/subrecurso-redirecionado"))
@@ -98,8 +100,37 @@ Item {
             }, 10000)
             wait(300)
             compare(Apoio.conexoesAoRastreador() - antes, 0)
+            verify(Apoio.recusasNoProxy("pixel.doubleclick.net:") + Apoio.recusasNoProxy("cdn.googletagmanager.com:")
+                   > recusadas)
+            compare(Apoio.pedidosAoSuperior("doubleclick") + Apoio.pedidosAoSuperior("googletagmanager"), 0)
             compare(web.mensagem, "")
             compare(web.ultimoCarregado, site + "/subrecurso-redirecionado")
+        }
+
+        // Every request of the engine goes through the filtering proxy, loopback
+        // included: an outside name goes out (through the user's own proxy when
+        // there is one) while the redirect to a tracker beside it is refused by
+        // name, and nothing reaches the tracker through any path.
+        function test_todoPedidoPassaPeloProxyFiltrante() {
+            var web = createTemporaryObject(cNavegador, raiz).web
+            var antes = Apoio.conexoesAoRastreador()
+            var recusadas = Apoio.recusasNoProxy("pixel.doubleclick.net:" + Apoio.portaRastreador)
+            var fora = Apoio.comSuperior ? Apoio.pedidosAoSuperior("http://imagens.exemplo.test/fora.png")
+                                         : Apoio.pedidos("/fora.png")
+            verify(web.abrir(site + "/pelo-proxy"))
+            carregada(web)
+            tryVerify(function() {
+                return Apoio.recusasNoProxy("pixel.doubleclick.net:" + Apoio.portaRastreador) > recusadas
+            }, 10000)
+            tryVerify(function() {
+                return (Apoio.comSuperior ? Apoio.pedidosAoSuperior("http://imagens.exemplo.test/fora.png")
+                                          : Apoio.pedidos("/fora.png")) > fora
+            }, 10000)
+            wait(300)
+            compare(Apoio.conexoesAoRastreador() - antes, 0)
+            compare(Apoio.pedidosAoSuperior("doubleclick"), 0)
+            // The loopback site itself never goes to the user's proxy.
+            compare(Apoio.pedidosAoSuperior("127.0.0.1"), 0)
         }
 
         // A redirect, an address set on the view itself and a followed link:

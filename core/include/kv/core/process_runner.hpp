@@ -28,11 +28,13 @@ inline constexpr std::string_view outputCutMarker = "\n[saída cortada em 16 MiB
 // A bare executable name is looked up in the absolute entries of PATH; empty
 // and relative entries (which would mean a working directory) are skipped,
 // and a name found nowhere fails with ENOENT. The child leads a process group
-// of its own. On time-out the group is asked to terminate (SIGTERM); a child
-// still running after terminationGraceSeconds is killed (SIGKILL), and then
-// the whole group is killed, so no grandchild outlives the run.
+// of its own and reaches it with only descriptors 0-2. On time-out the group
+// is asked to terminate (SIGTERM); a child still running after
+// terminationGraceSeconds is killed (SIGKILL). However the child ends, every
+// process it started is killed before run returns (see process_stream.hpp),
+// so none outlives the run and no pipe of it stays open.
 // Blocks for up to timeoutSeconds, plus that grace, plus 2 s of grace for the
-// readers. A time-out is no error: the child's status (15, or 9 when it was
+// output. A time-out is no error: the child's status (15, or 9 when it was
 // killed) and whatever output was read are returned. Output that is not
 // valid UTF-8 gives an empty text for that stream. The output is not
 // scrubbed.
