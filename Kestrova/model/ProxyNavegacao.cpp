@@ -1,7 +1,5 @@
 #include "ProxyNavegacao.hpp"
 
-#include <QNetworkProxy>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -117,8 +115,6 @@ std::unique_ptr<ProxyNavegacao> ProxyNavegacao::iniciar(std::vector<std::string>
   }
   if (!navegacao->aviso_.isEmpty()) std::fprintf(stderr, "kestrova: %s\n", navegacao->aviso_.toUtf8().constData());
 
-  QNetworkProxy::setApplicationProxy(
-      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), porta));
   if (porVariavel) {
     std::string flags;
     for (const std::string& token : comProxy(switchesDoUsuario, porta)) flags += (flags.empty() ? "" : " ") + token;

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QNetworkProxy>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -86,7 +85,7 @@ TEST(ProxyNavegacao, OnlyOurProxySwitchesReachTheEngine) {
                           "--proxy-bypass-list=<-loopback>"));
 }
 
-TEST(ProxyNavegacao, StartsTheProxyAndPointsTheEngineAndQtAtIt) {
+TEST(ProxyNavegacao, StartsTheProxyAndPointsTheEngineAtIt) {
   const QByteArray antes = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   std::vector<std::string> argumentos = {"kestrova", "--webEngineArgs", "--proxy-server=velho:1", "--x"};
   const auto ambiente = ambienteCom({{"QTWEBENGINE_CHROMIUM_FLAGS", "--proxy-server=http://corp:3128 --y"}});
@@ -98,9 +97,6 @@ TEST(ProxyNavegacao, StartsTheProxyAndPointsTheEngineAndQtAtIt) {
   EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(),
             "--y " + nosso + " --proxy-bypass-list=<-loopback>");
   EXPECT_THAT(argumentos, ElementsAre("kestrova", "--webEngineArgs", "--x", nosso, "--proxy-bypass-list=<-loopback>"));
-  EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
-  EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(QNetworkProxy::applicationProxy().port(), navegacao->porta());
   // A block-list proxy: trackers are refused by name.
   EXPECT_THAT(perguntar(navegacao->porta(), "CONNECT ad.doubleclick.net:443 HTTP/1.1\r\n\r\n"),
               HasSubstr("Rastreador bloqueado: ad.doubleclick.net."));
