@@ -87,8 +87,9 @@ std::unique_ptr<ProxyNavegacao> ProxyNavegacao::iniciar(std::vector<std::string>
   const bool porVariavel = ambiente.contains(QString::fromLatin1(kFlagsDoMotor));
   const auto marca = std::find(argumentos.begin(), argumentos.end(), "--webEngineArgs");
   const std::vector<std::string> switchesDoUsuario =
-      porVariavel ? separar(ambiente.value(QString::fromLatin1(kFlagsDoMotor)).toStdString())
-                  : std::vector<std::string>(marca == argumentos.end() ? argumentos.end() : marca + 1, argumentos.end());
+      porVariavel
+          ? separar(ambiente.value(QString::fromLatin1(kFlagsDoMotor)).toStdString())
+          : std::vector<std::string>(marca == argumentos.end() ? argumentos.end() : marca + 1, argumentos.end());
 
   kv::proxy::Options opcoesDoProxy;
   opcoesDoProxy.listenOn = kv::proxy::LoopbackPort{};

@@ -8,7 +8,6 @@
 
 #include <QProcessEnvironment>
 #include <QString>
-
 #include <expected>
 #include <memory>
 #include <optional>
@@ -22,7 +21,7 @@ namespace kv {
 class ProxyNavegacao {
  public:
   struct Opcoes {
-    kv::proxy::NameMap mapName;         // stand-in hosts for tests
+    kv::proxy::NameMap mapName;  // stand-in hosts for tests
     kv::proxy::RefusalReport onRefused;
   };
 

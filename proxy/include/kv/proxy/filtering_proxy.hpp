@@ -59,7 +59,7 @@ struct Limits {
   std::size_t maxHeadBytes = 16 * 1024;  // request line and headers together
   std::size_t maxLineBytes = 8 * 1024;
   std::size_t maxHeaders = 100;
-  std::size_t maxConnections = 512;  // client connections open at once
+  std::size_t maxConnections = 512;                  // client connections open at once
   std::chrono::milliseconds headTimeout{10'000};     // until the whole head has arrived
   std::chrono::milliseconds connectTimeout{10'000};  // name lookup, connect, upstream answer
   std::chrono::milliseconds idleTimeout{600'000};    // an open tunnel with no byte either way
