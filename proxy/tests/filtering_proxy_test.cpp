@@ -181,6 +181,24 @@ TEST(FilteringProxyBlockList, ForwardsPlainHttpAsOriginFormOneRequestPerConnecti
   EXPECT_THAT(site.heads().back(), StartsWith("GET / HTTP/1.1\r\nHost: www.exemplo.test\r\n"));
 }
 
+TEST(FilteringProxyBlockList, AChunkedAnswerArrivesWholeAndTellsTheClientToClose) {
+  const std::string body = "4\r\nabcd\r\n3\r\nefg\r\n0\r\n\r\n";
+  StandInServer site([&body](int fd, const std::string&) {
+    sendAll(
+        fd,
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nKeep-Alive: timeout=5\r\nConnection: Keep-Alive, X-Oculto\r\n"
+        "X-Oculto: 1\r\nX-Visivel: 2\r\n\r\n" +
+            body);
+  });
+  Options options;
+  options.mapName = everythingTo(site.port());
+  const auto proxy = started(options);
+  ASSERT_TRUE(proxy);
+  const std::string answer = ask(*proxy, "GET http://www.exemplo.test/ HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(answer,
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Visivel: 2\r\nConnection: close\r\n\r\n" + body);
+}
+
 TEST(FilteringProxyBlockList, RefusesTrackersByNameWhateverTheForm) {
   StandInServer tracker(echo());
   Refusals refusals;
