@@ -119,10 +119,10 @@ class FilteringProxy {
 
 // The user's proxy setting as an upstream: "host:port", "http://host:port/",
 // or Chromium's "--proxy-server" value ("http=h:p;https=h:p" takes the https
-// entry, else the http one). Absent for an empty value or "direct://"; an
-// error (in Portuguese) for a scheme other than http, a missing port in a
-// form that needs one, or user information, none of which this proxy can
-// speak.
+// entry, else the http one); without a port, 80. Absent for an empty value
+// or "direct://"; an error (in Portuguese) for a scheme other than http, a
+// port that is not a number or user information, none of which this proxy
+// can speak.
 [[nodiscard]] std::expected<std::optional<Endpoint>, ProxyError> parseProxySetting(std::string_view setting);
 
 }  // namespace kv::proxy
