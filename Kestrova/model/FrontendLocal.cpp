@@ -1,11 +1,11 @@
 #include "FrontendLocal.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv::FrontendLocal {
 

@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QUrl>
-
 #include <optional>
 
 namespace kv::FrontendLocal {

@@ -1,7 +1,5 @@
 #include "ProxyNavegacao.hpp"
 
-#include <QNetworkProxy>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -89,8 +87,9 @@ std::unique_ptr<ProxyNavegacao> ProxyNavegacao::iniciar(std::vector<std::string>
   const bool porVariavel = ambiente.contains(QString::fromLatin1(kFlagsDoMotor));
   const auto marca = std::find(argumentos.begin(), argumentos.end(), "--webEngineArgs");
   const std::vector<std::string> switchesDoUsuario =
-      porVariavel ? separar(ambiente.value(QString::fromLatin1(kFlagsDoMotor)).toStdString())
-                  : std::vector<std::string>(marca == argumentos.end() ? argumentos.end() : marca + 1, argumentos.end());
+      porVariavel
+          ? separar(ambiente.value(QString::fromLatin1(kFlagsDoMotor)).toStdString())
+          : std::vector<std::string>(marca == argumentos.end() ? argumentos.end() : marca + 1, argumentos.end());
 
   kv::proxy::Options opcoesDoProxy;
   opcoesDoProxy.listenOn = kv::proxy::LoopbackPort{};
@@ -117,8 +116,6 @@ std::unique_ptr<ProxyNavegacao> ProxyNavegacao::iniciar(std::vector<std::string>
   }
   if (!navegacao->aviso_.isEmpty()) std::fprintf(stderr, "kestrova: %s\n", navegacao->aviso_.toUtf8().constData());
 
-  QNetworkProxy::setApplicationProxy(
-      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), porta));
   if (porVariavel) {
     std::string flags;
     for (const std::string& token : comProxy(switchesDoUsuario, porta)) flags += (flags.empty() ? "" : " ") + token;

@@ -8,7 +8,6 @@
 
 #include <QProcessEnvironment>
 #include <QString>
-
 #include <expected>
 #include <memory>
 #include <optional>
@@ -22,15 +21,15 @@ namespace kv {
 class ProxyNavegacao {
  public:
   struct Opcoes {
-    kv::proxy::NameMap mapName;         // stand-in hosts for tests
+    kv::proxy::NameMap mapName;  // stand-in hosts for tests
     kv::proxy::RefusalReport onRefused;
   };
 
-  // Reads the user's proxy, starts the proxy on a loopback port of its own,
-  // makes it Qt's application proxy and rewrites the engine's switches
-  // (the arguments after "--webEngineArgs" and, when set,
-  // QTWEBENGINE_CHROMIUM_FLAGS) so that the engine uses it for every address,
-  // loopback included. Call before the engine makes its first profile. When
+  // Reads the user's proxy, starts the proxy on a loopback port of its own
+  // and rewrites the engine's switches (the arguments after "--webEngineArgs"
+  // and, when set, QTWEBENGINE_CHROMIUM_FLAGS) so that the engine uses it for
+  // every address, loopback included. Qt's application proxy is left alone:
+  // the engine, given one, always reaches loopback directly. Call before the engine makes its first profile. When
   // the user's proxy cannot be spoken or the proxy cannot start, the engine
   // is pointed at a proxy that refuses everything, never left to go direct;
   // aviso() says why.

@@ -1,8 +1,6 @@
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <QNetworkProxy>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,9 +66,9 @@ TEST(ProxyNavegacao, FindsTheUsersProxy) {
     ASSERT_TRUE(achado) << achado.error().message;
     EXPECT_EQ(*achado, caso.esperado);
   }
-  for (const std::vector<std::string>& ruins :
-       {std::vector<std::string>{"--proxy-pac-url=http://x/p.pac"}, {"--proxy-auto-detect"},
-        {"--proxy-server=socks5://127.0.0.1:9050"}}) {
+  for (const std::vector<std::string>& ruins : {std::vector<std::string>{"--proxy-pac-url=http://x/p.pac"},
+                                                {"--proxy-auto-detect"},
+                                                {"--proxy-server=socks5://127.0.0.1:9050"}}) {
     const auto achado = ProxyNavegacao::proxyDoUsuario(ruins, {});
     ASSERT_FALSE(achado) << ruins.front();
     EXPECT_THAT(achado.error().message, StartsWith("O proxy configurado ("));
@@ -78,15 +76,19 @@ TEST(ProxyNavegacao, FindsTheUsersProxy) {
 }
 
 TEST(ProxyNavegacao, OnlyOurProxySwitchesReachTheEngine) {
-  const std::vector<std::string> switches = {"--a", "--proxy-server=corp:1", "\"--no-proxy-server\"",
-                                             "--proxy-pac-url=x", "--proxy-auto-detect", "--proxy-bypass-list=*",
+  const std::vector<std::string> switches = {"--a",
+                                             "--proxy-server=corp:1",
+                                             "\"--no-proxy-server\"",
+                                             "--proxy-pac-url=x",
+                                             "--proxy-auto-detect",
+                                             "--proxy-bypass-list=*",
                                              "\"--host-resolver-rules=MAP x ~NOTFOUND\""};
   EXPECT_THAT(ProxyNavegacao::comProxy(switches, 4321),
               ElementsAre("--a", "\"--host-resolver-rules=MAP x ~NOTFOUND\"", "--proxy-server=http://127.0.0.1:4321",
                           "--proxy-bypass-list=<-loopback>"));
 }
 
-TEST(ProxyNavegacao, StartsTheProxyAndPointsTheEngineAndQtAtIt) {
+TEST(ProxyNavegacao, StartsTheProxyAndPointsTheEngineAtIt) {
   const QByteArray antes = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   std::vector<std::string> argumentos = {"kestrova", "--webEngineArgs", "--proxy-server=velho:1", "--x"};
   const auto ambiente = ambienteCom({{"QTWEBENGINE_CHROMIUM_FLAGS", "--proxy-server=http://corp:3128 --y"}});
@@ -95,12 +97,8 @@ TEST(ProxyNavegacao, StartsTheProxyAndPointsTheEngineAndQtAtIt) {
   EXPECT_EQ(navegacao->aviso(), QString());
   EXPECT_EQ(navegacao->superior(), (kv::proxy::Endpoint{"corp", 3128}));
   const std::string nosso = "--proxy-server=http://127.0.0.1:" + std::to_string(navegacao->porta());
-  EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(),
-            "--y " + nosso + " --proxy-bypass-list=<-loopback>");
+  EXPECT_EQ(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(), "--y " + nosso + " --proxy-bypass-list=<-loopback>");
   EXPECT_THAT(argumentos, ElementsAre("kestrova", "--webEngineArgs", "--x", nosso, "--proxy-bypass-list=<-loopback>"));
-  EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::HttpProxy);
-  EXPECT_EQ(QNetworkProxy::applicationProxy().hostName(), QStringLiteral("127.0.0.1"));
-  EXPECT_EQ(QNetworkProxy::applicationProxy().port(), navegacao->porta());
   // A block-list proxy: trackers are refused by name.
   EXPECT_THAT(perguntar(navegacao->porta(), "CONNECT ad.doubleclick.net:443 HTTP/1.1\r\n\r\n"),
               HasSubstr("Rastreador bloqueado: ad.doubleclick.net."));
@@ -109,8 +107,7 @@ TEST(ProxyNavegacao, StartsTheProxyAndPointsTheEngineAndQtAtIt) {
 
 TEST(ProxyNavegacao, AProxyItCannotSpeakClosesTheBrowserInsteadOfGoingDirect) {
   std::vector<std::string> argumentos = {"kestrova"};
-  const auto navegacao =
-      ProxyNavegacao::iniciar(argumentos, ambienteCom({{"https_proxy", "socks5://127.0.0.1:9050"}}));
+  const auto navegacao = ProxyNavegacao::iniciar(argumentos, ambienteCom({{"https_proxy", "socks5://127.0.0.1:9050"}}));
   EXPECT_THAT(navegacao->aviso().toStdString(), HasSubstr("não vai abrir páginas"));
   EXPECT_THAT(argumentos.back(), "--proxy-bypass-list=<-loopback>");
   EXPECT_THAT(perguntar(navegacao->porta(), "GET http://www.exemplo.test/ HTTP/1.1\r\n\r\n"),

@@ -5,10 +5,11 @@
 // page needs no access to file URLs at all. Created in QML beside the profile
 // it serves (`perfil: perfil`).
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QPointer>
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
-#include <QtQml/qqmlregistration.h>
 
 class QQuickWebEngineProfile;
 

@@ -225,7 +225,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     if (route->viaUpstream) {
       auto addresses = co_await resolve(impl_.options.upstream->host, impl_.options.upstream->port);
       if (!addresses || addresses->empty()) {
-        std::string message = "Não foi possível encontrar o proxy configurado " + describe(*impl_.options.upstream) + ".";
+        std::string message =
+            "Não foi possível encontrar o proxy configurado " + describe(*impl_.options.upstream) + ".";
         co_await failConnect(std::move(message));
         co_return;
       }

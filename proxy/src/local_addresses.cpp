@@ -36,7 +36,8 @@ bool prefixMatches(const Parsed& address, const Parsed& prefix, int bits) {
   const int rest = bits % 8;
   if (rest == 0) return true;
   const auto mask = static_cast<unsigned char>(0xFF << (8 - rest));
-  return (address.bytes[static_cast<std::size_t>(full)] & mask) == (prefix.bytes[static_cast<std::size_t>(full)] & mask);
+  return (address.bytes[static_cast<std::size_t>(full)] & mask) ==
+         (prefix.bytes[static_cast<std::size_t>(full)] & mask);
 }
 
 // The IPv4 address an IPv6 one stands for, if it is one of the forms that

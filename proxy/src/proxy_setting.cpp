@@ -26,7 +26,8 @@ std::expected<std::optional<Endpoint>, ProxyError> oneServer(std::string_view va
   const std::size_t schemeEnd = value.find("://");
   if (schemeEnd != std::string_view::npos) {
     const std::string scheme = text::lowercased(value.substr(0, schemeEnd));
-    if (scheme != "http") return std::unexpected(unusable(whole, "só proxies http são encadeados, não " + scheme + "."));
+    if (scheme != "http")
+      return std::unexpected(unusable(whole, "só proxies http são encadeados, não " + scheme + "."));
     value.remove_prefix(schemeEnd + 3);
   }
   value = value.substr(0, value.find('/'));

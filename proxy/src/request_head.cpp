@@ -56,8 +56,8 @@ std::optional<std::string> hostOf(std::string_view host) {
   if (!host.empty() && host.back() == '.') host.remove_suffix(1);
   if (host.empty() || host.size() > kMaxHostBytes || host.front() == '.') return std::nullopt;
   for (const char c : host) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                         c == '.' || c == '_';
+    const bool allowed =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
     if (!allowed) return std::nullopt;
   }
   if (host.find("..") != std::string_view::npos) return std::nullopt;
@@ -105,8 +105,9 @@ std::string authorityText(const RequestTarget& target, bool withDefaultPort) {
 
 // Header names a proxy must not pass on, plus those the Connection header lists.
 std::vector<std::string> hopByHop(const std::vector<std::pair<std::string, std::string>>& headers) {
-  std::vector<std::string> names = {"connection", "proxy-connection", "keep-alive", "proxy-authorization",
-                                    "proxy-authenticate", "te", "trailer", "transfer-encoding", "upgrade"};
+  std::vector<std::string> names = {
+      "connection", "proxy-connection",  "keep-alive", "proxy-authorization", "proxy-authenticate", "te",
+      "trailer",    "transfer-encoding", "upgrade"};
   for (const auto& [name, value] : headers) {
     if (!equalsIgnoringCase(name, "connection")) continue;
     std::string_view rest = value;

@@ -147,7 +147,8 @@ TEST(FilteringProxyFixedTarget, SplicesEveryConnectionToTheOneEndpoint) {
 TEST(FilteringProxyBlockList, ForwardsPlainHttpAsOriginFormOneRequestPerConnection) {
   StandInServer site([](int fd, const std::string& head) {
     std::string body = head.substr(head.find("\r\n\r\n") + 4);
-    if (head.find("Content-Length: 5") != std::string::npos && body.size() < 5) body += readUntil(fd, {}, 5 - body.size());
+    if (head.find("Content-Length: 5") != std::string::npos && body.size() < 5)
+      body += readUntil(fd, {}, 5 - body.size());
     sendAll(fd, httpResponse("corpo:" + body));
   });
   Options options;
@@ -156,12 +157,11 @@ TEST(FilteringProxyBlockList, ForwardsPlainHttpAsOriginFormOneRequestPerConnecti
   ASSERT_TRUE(proxy);
   EXPECT_EQ(proxy->proxyUrl(), "http://127.0.0.1:" + std::to_string(proxy->port()));
 
-  const std::string answer = ask(
-      *proxy,
-      "POST http://www.exemplo.test:8080/pagina?x=1#frag HTTP/1.1\r\nHost: enganoso.test\r\n"
-      "Proxy-Connection: keep-alive\r\nConnection: keep-alive, X-Segredo\r\nX-Segredo: 1\r\n"
-      "Proxy-Authorization: Basic eDp5\r\nContent-Length: 5\r\nAccept: */*\r\n\r\nabcde"
-      "GET http://rastreio.doubleclick.net/ HTTP/1.1\r\n\r\n");
+  const std::string answer = ask(*proxy,
+                                 "POST http://www.exemplo.test:8080/pagina?x=1#frag HTTP/1.1\r\nHost: enganoso.test\r\n"
+                                 "Proxy-Connection: keep-alive\r\nConnection: keep-alive, X-Segredo\r\nX-Segredo: 1\r\n"
+                                 "Proxy-Authorization: Basic eDp5\r\nContent-Length: 5\r\nAccept: */*\r\n\r\nabcde"
+                                 "GET http://rastreio.doubleclick.net/ HTTP/1.1\r\n\r\n");
   EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
   EXPECT_THAT(answer, HasSubstr("Connection: close\r\n"));
   EXPECT_THAT(answer, Not(HasSubstr("keep-alive")));
@@ -179,6 +179,24 @@ TEST(FilteringProxyBlockList, ForwardsPlainHttpAsOriginFormOneRequestPerConnecti
   ask(*proxy, "GET http://www.exemplo.test HTTP/1.1\r\n\r\n");
   ASSERT_EQ(site.heads().size(), 2u);
   EXPECT_THAT(site.heads().back(), StartsWith("GET / HTTP/1.1\r\nHost: www.exemplo.test\r\n"));
+}
+
+TEST(FilteringProxyBlockList, AChunkedAnswerArrivesWholeAndTellsTheClientToClose) {
+  const std::string body = "4\r\nabcd\r\n3\r\nefg\r\n0\r\n\r\n";
+  StandInServer site([&body](int fd, const std::string&) {
+    sendAll(
+        fd,
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nKeep-Alive: timeout=5\r\nConnection: Keep-Alive, X-Oculto\r\n"
+        "X-Oculto: 1\r\nX-Visivel: 2\r\n\r\n" +
+            body);
+  });
+  Options options;
+  options.mapName = everythingTo(site.port());
+  const auto proxy = started(options);
+  ASSERT_TRUE(proxy);
+  const std::string answer = ask(*proxy, "GET http://www.exemplo.test/ HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(answer,
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Visivel: 2\r\nConnection: close\r\n\r\n" + body);
 }
 
 TEST(FilteringProxyBlockList, RefusesTrackersByNameWhateverTheForm) {
@@ -257,8 +275,7 @@ TEST(FilteringProxyBlockList, ChainsThroughTheConfiguredUpstreamProxy) {
   EXPECT_THAT(ask(*proxy, "GET http://www.exemplo.test/a?b HTTP/1.1\r\nProxy-Connection: keep-alive\r\n\r\n"),
               EndsWith("via-superior"));
   EXPECT_EQ(statusLine(ask(*proxy, "CONNECT recusado.test:443 HTTP/1.1\r\n\r\n")), "HTTP/1.1 502 Bad Gateway");
-  EXPECT_EQ(statusLine(ask(*proxy, "CONNECT ad.doubleclick.net:443 HTTP/1.1\r\n\r\n")),
-            "HTTP/1.1 403 Forbidden");
+  EXPECT_EQ(statusLine(ask(*proxy, "CONNECT ad.doubleclick.net:443 HTTP/1.1\r\n\r\n")), "HTTP/1.1 403 Forbidden");
   // The machine's own address never goes to the upstream proxy.
   EXPECT_TRUE(tunnelEchoes(*proxy, "127.0.0.1:" + std::to_string(direct.port())));
 
@@ -380,7 +397,8 @@ TEST(FilteringProxyConcurrency, ManyTunnelsAtOnceCarryTheirOwnBytes) {
   int ok = 0;
   for (auto& result : results) ok += result.get() ? 1 : 0;
   EXPECT_EQ(ok, kTunnels);
-  for (int i = 0; i < 100 && proxy->openConnections() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 100 && proxy->openConnections() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(proxy->openConnections(), 0u);
 }
 
@@ -393,7 +411,8 @@ TEST(FilteringProxyConcurrency, ConnectionsBeyondTheCapAreClosed) {
   ASSERT_TRUE(proxy);
   const Fd a(connectTcp(proxy->port()));
   const Fd b(connectTcp(proxy->port()));
-  for (int i = 0; i < 100 && proxy->openConnections() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 100 && proxy->openConnections() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const Fd c(connectTcp(proxy->port()));
   EXPECT_EQ(readUntil(c.fd), "");
   EXPECT_EQ(proxy->openConnections(), 2u);

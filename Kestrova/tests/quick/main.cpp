@@ -49,6 +49,13 @@ class ServidorLocal : public QObject {
   }
   quint16 porta() const { return servidor_.serverPort(); }
   int pedidos(const QByteArray& caminho) const { return pedidos_.value(caminho); }
+  int peloProxy(const QByteArray& caminho) const { return peloProxy_.value(caminho); }
+  // Requests that did not come through the filtering proxy.
+  int semProxy() const {
+    int total = 0;
+    for (auto it = pedidos_.cbegin(); it != pedidos_.cend(); ++it) total += it.value() - peloProxy_.value(it.key());
+    return total;
+  }
   int pedidosCom(const QByteArray& trecho) const {
     int total = 0;
     for (auto it = pedidos_.cbegin(); it != pedidos_.cend(); ++it) total += it.key().contains(trecho) ? it.value() : 0;
@@ -65,9 +72,13 @@ class ServidorLocal : public QObject {
         recebido += conexao->readAll();
         if (!recebido.contains("\r\n\r\n")) return;
         const QList<QByteArray> linha = recebido.left(recebido.indexOf("\r\n")).split(' ');
+        // The filtering proxy asks every server to close after one answer;
+        // the engine on its own keeps its connections.
+        const bool peloProxy = recebido.contains("\r\nConnection: close\r\n");
         recebidos_.remove(conexao);
         const QByteArray caminho = linha.size() > 1 ? linha[1] : QByteArray();
         ++pedidos_[caminho];
+        if (peloProxy) ++peloProxy_[caminho];
         const QByteArray resposta = rotas_(caminho);
         // An empty answer never comes: the view's own time-out has to stop it.
         if (resposta.isEmpty()) return;
@@ -84,6 +95,7 @@ class ServidorLocal : public QObject {
   Rotas rotas_;
   QTcpServer servidor_;
   QHash<QByteArray, int> pedidos_;
+  QHash<QByteArray, int> peloProxy_;
   QHash<QTcpSocket*, QByteArray> recebidos_;
   int conexoes_ = 0;
 };
@@ -220,6 +232,8 @@ class Apoio : public QObject {
   Q_INVOKABLE int pedidosAoSuperior(const QString& trecho) const {
     return comSuperior() ? superior()->pedidosCom(trecho.toUtf8()) : 0;
   }
+  // Requests the engine sent to the user's proxy itself, skipping the filtering one.
+  Q_INVOKABLE int pedidosAoSuperiorSemFiltro() const { return comSuperior() ? superior()->semProxy() : 0; }
   // Connections the filtering proxy refused whose "host:porta" holds `trecho`.
   Q_INVOKABLE int recusasNoProxy(const QString& trecho) const {
     const std::lock_guard trava(recusas().trava);
@@ -255,6 +269,8 @@ class Apoio : public QObject {
   QString capturas() const { return qEnvironmentVariable("KESTROVA_CAPTURAS"); }
   Q_INVOKABLE int paginasServidas() const { return servidor()->pedidos("/"); }
   Q_INVOKABLE int pedidos(const QString& caminho) const { return servidor()->pedidos(caminho.toUtf8()); }
+  // Those of them that came through the filtering proxy.
+  Q_INVOKABLE int pedidosPeloProxy(const QString& caminho) const { return servidor()->peloProxy(caminho.toUtf8()); }
   // Everything that reached the stand-in tracker, whatever its name.
   Q_INVOKABLE int conexoesAoRastreador() const { return rastreador()->conexoes(); }
   Q_INVOKABLE QString textoDaArea() const { return QGuiApplication::clipboard()->text(); }

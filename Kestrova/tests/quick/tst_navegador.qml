@@ -80,12 +80,11 @@ Item {
         }
 
         // An allowed image and script whose answer is a redirect to a tracker:
-        // the filter is never shown that request; the filtering proxy refuses
-        // it by name.
+        // the filter is not always shown that request; the filtering proxy
+        // refuses it by name.
         function test_subRecursoRedirecionadoNaoChegaAoRastreador() {
             var web = createTemporaryObject(cNavegador, raiz).web
             var antes = Apoio.conexoesAoRastreador()
-            var recusadas = Apoio.recusasNoProxy("pixel.doubleclick.net:") + Apoio.recusasNoProxy("cdn.googletagmanager.com:")
             var imagens = Apoio.pedidos("/redireciona-imagem")
             var scripts = Apoio.pedidos("/redireciona-script")
             verify(web.abrir(site + "/subrecurso-redirecionado"))
@@ -100,37 +99,43 @@ Item {
             }, 10000)
             wait(300)
             compare(Apoio.conexoesAoRastreador() - antes, 0)
-            verify(Apoio.recusasNoProxy("pixel.doubleclick.net:") + Apoio.recusasNoProxy("cdn.googletagmanager.com:")
-                   > recusadas)
             compare(Apoio.pedidosAoSuperior("doubleclick") + Apoio.pedidosAoSuperior("googletagmanager"), 0)
             compare(web.mensagem, "")
             compare(web.ultimoCarregado, site + "/subrecurso-redirecionado")
         }
 
         // Every request of the engine goes through the filtering proxy, loopback
-        // included: an outside name goes out (through the user's own proxy when
-        // there is one) while the redirect to a tracker beside it is refused by
-        // name, and nothing reaches the tracker through any path.
+        // included: the page on 127.0.0.1 arrives through it, an outside name
+        // (which only the proxy can place) goes out, through the user's own
+        // proxy when there is one, while the redirect to a tracker beside it is
+        // refused by name, and nothing reaches the tracker through any path.
         function test_todoPedidoPassaPeloProxyFiltrante() {
             var web = createTemporaryObject(cNavegador, raiz).web
             var antes = Apoio.conexoesAoRastreador()
             var recusadas = Apoio.recusasNoProxy("pixel.doubleclick.net:" + Apoio.portaRastreador)
-            var fora = Apoio.comSuperior ? Apoio.pedidosAoSuperior("http://imagens.exemplo.test/fora.png")
-                                         : Apoio.pedidos("/fora.png")
+            var bloqueados = web.filtro.bloqueados
+            var pagina = Apoio.pedidosPeloProxy("/pelo-proxy")
+            var fora = function() {
+                return Apoio.comSuperior ? Apoio.pedidosAoSuperior("http://imagens.exemplo.test/fora.png")
+                                         : Apoio.pedidosPeloProxy("/fora.png")
+            }
+            var foraAntes = fora()
             verify(web.abrir(site + "/pelo-proxy"))
             carregada(web)
+            compare(Apoio.pedidosPeloProxy("/pelo-proxy") - pagina, 1)
+            tryVerify(function() { return fora() > foraAntes }, 10000)
+            // Refused by the proxy or, when it saw the redirect, by the filter first.
             tryVerify(function() {
                 return Apoio.recusasNoProxy("pixel.doubleclick.net:" + Apoio.portaRastreador) > recusadas
-            }, 10000)
-            tryVerify(function() {
-                return (Apoio.comSuperior ? Apoio.pedidosAoSuperior("http://imagens.exemplo.test/fora.png")
-                                          : Apoio.pedidos("/fora.png")) > fora
+                       || web.filtro.bloqueados > bloqueados
             }, 10000)
             wait(300)
             compare(Apoio.conexoesAoRastreador() - antes, 0)
             compare(Apoio.pedidosAoSuperior("doubleclick"), 0)
-            // The loopback site itself never goes to the user's proxy.
+            // The loopback site itself never goes to the user's proxy, and the
+            // engine never goes there on its own.
             compare(Apoio.pedidosAoSuperior("127.0.0.1"), 0)
+            compare(Apoio.pedidosAoSuperiorSemFiltro(), 0)
         }
 
         // A redirect, an address set on the view itself and a followed link:

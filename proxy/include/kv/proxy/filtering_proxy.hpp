@@ -59,7 +59,7 @@ struct Limits {
   std::size_t maxHeadBytes = 16 * 1024;  // request line and headers together
   std::size_t maxLineBytes = 8 * 1024;
   std::size_t maxHeaders = 100;
-  std::size_t maxConnections = 512;  // client connections open at once
+  std::size_t maxConnections = 512;                  // client connections open at once
   std::chrono::milliseconds headTimeout{10'000};     // until the whole head has arrived
   std::chrono::milliseconds connectTimeout{10'000};  // name lookup, connect, upstream answer
   std::chrono::milliseconds idleTimeout{600'000};    // an open tunnel with no byte either way
@@ -119,10 +119,10 @@ class FilteringProxy {
 
 // The user's proxy setting as an upstream: "host:port", "http://host:port/",
 // or Chromium's "--proxy-server" value ("http=h:p;https=h:p" takes the https
-// entry, else the http one). Absent for an empty value or "direct://"; an
-// error (in Portuguese) for a scheme other than http, a missing port in a
-// form that needs one, or user information, none of which this proxy can
-// speak.
+// entry, else the http one); without a port, 80. Absent for an empty value
+// or "direct://"; an error (in Portuguese) for a scheme other than http, a
+// port that is not a number or user information, none of which this proxy
+// can speak.
 [[nodiscard]] std::expected<std::optional<Endpoint>, ProxyError> parseProxySetting(std::string_view setting);
 
 }  // namespace kv::proxy

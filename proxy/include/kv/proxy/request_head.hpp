@@ -15,8 +15,8 @@ namespace kv::proxy {
 
 struct RequestHead {
   std::string method;
-  std::string target;   // as written
-  std::string version;  // "HTTP/1.1" or "HTTP/1.0"
+  std::string target;                                        // as written
+  std::string version;                                       // "HTTP/1.1" or "HTTP/1.0"
   std::vector<std::pair<std::string, std::string>> headers;  // names as written, values trimmed
   std::uint64_t contentLength = 0;
 };
