@@ -169,14 +169,17 @@ ColumnLayout {
             }
         }
 
-        ColumnLayout {
+        // A plain column, not a layout: hidden while no step waits, it must
+        // not hold back the layout around it.
+        Column {
+            id: entregaColuna
             objectName: "painelEntrega"
             visible: painel.entrega.passo !== undefined
             Layout.fillWidth: true
             spacing: 8
 
             Texto {
-                Layout.fillWidth: true
+                width: entregaColuna.width
                 font.weight: Font.DemiBold
                 text: "Entrega do passo " + painel.entrega.passo + " · " + painel.entrega.agente + " · "
                       + painel.entrega.capacidadeRotulo
@@ -188,23 +191,26 @@ ColumnLayout {
                 tom: painel.entrega.risco === "externalWrite" ? "warn" : "teal"
             }
             Rotulo {
+                width: entregaColuna.width
                 visible: painel.entrega.linhaDeComando !== undefined
                 text: "Linha de comando que o executaria"
             }
             Bloco {
                 objectName: "painelLinhaDeComando"
+                width: entregaColuna.width
                 visible: painel.entrega.linhaDeComando !== undefined
                 text: painel.entrega.linhaDeComando !== undefined ? painel.entrega.linhaDeComando : ""
             }
             Texto {
                 objectName: "painelGuarda"
-                Layout.fillWidth: true
+                width: entregaColuna.width
                 visible: painel.entrega.guarda !== undefined
                 color: painel.entrega.guardaPermite ? Theme.tealEscuro : Theme.warn
                 text: painel.entrega.guarda !== undefined ? painel.entrega.guarda : ""
             }
             Resultado {
                 objectName: "painelRecusa"
+                width: entregaColuna.width
                 visible: painel.entrega.recusa !== undefined
                 alerta: true
                 rotulo: "Entrega recusada"
@@ -212,7 +218,7 @@ ColumnLayout {
             }
             Texto {
                 objectName: "painelNadaIniciado"
-                Layout.fillWidth: true
+                width: entregaColuna.width
                 color: Theme.inkSuave
                 text: painel.entrega.recusa !== undefined
                       ? "Nada é iniciado: ao aprovar, o passo vira um rascunho local."

@@ -32,6 +32,11 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: Math.max(conteudo.implicitHeight, linhasReservadas * linha.height * conteudo.lineHeight) + 28
                     + (cortado ? 52 : 0)
+    // The text wraps to the width a layout gives it, so its height can change
+    // while that layout is placing it and no longer listening: the new height
+    // is handed over once the layout is done.
+    onImplicitHeightChanged: Qt.callLater(entregarAltura)
+    function entregarAltura() { Layout.preferredHeight = implicitHeight }
     radius: Theme.raioPequeno
     color: passado ? Theme.papelFundo : Theme.fundoDe(tipo)
     // A status line: assistive technology reads it again when it changes.

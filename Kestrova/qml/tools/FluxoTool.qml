@@ -32,17 +32,21 @@ Grupo {
 
     // A request pulled from the remote is not a command: say so where it
     // landed and offer the one thing that takes it on.
-    ColumnLayout {
+    // A plain column, not a layout: hidden most of the time, it must not hold
+    // back the layouts around it.
+    Column {
+        id: pedido
         objectName: "pedidoPuxado"
         visible: Workspace.temPedidoPuxado
         Layout.fillWidth: true
         spacing: 10
         Resultado {
+            width: pedido.width
             rotulo: "Pedido remoto"
             resposta: Workspace.ferramentaRemota.remoto
         }
         Texto {
-            Layout.fillWidth: true
+            width: pedido.width
             color: Theme.inkSuave
             text: "O campo Comando tem um pedido puxado do remoto, não um comando. “Abrir fluxo com o pedido” o envia como /fluxo planejar; ainda pede o consentimento e a aprovação de cada passo."
         }
