@@ -13,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -81,8 +82,12 @@ int rodarCaso(const QString& caso) {
   interface.setSecao(QStringLiteral("Ferramentas"));
   esperar(400);
   const long depoisDe15 = memoriaResidenteKb();
-  std::printf("%-10s visita 1: %6.1f MB   visita %d: %6.1f MB   razão %.3f\n", qPrintable(caso), depoisDe1 / 1024.0,
-              kVisitas, depoisDe15 / 1024.0, depoisDe1 > 0 ? static_cast<double>(depoisDe15) / depoisDe1 : 0.0);
+  // What of the growth is memory freed but kept by the allocator.
+  malloc_trim(0);
+  const long aparado = memoriaResidenteKb();
+  std::printf("%-10s visita 1: %6.1f MB   visita %d: %6.1f MB   razão %.3f   (devolvendo o livre ao sistema: %6.1f MB)\n",
+              qPrintable(caso), depoisDe1 / 1024.0, kVisitas, depoisDe15 / 1024.0,
+              depoisDe1 > 0 ? static_cast<double>(depoisDe15) / depoisDe1 : 0.0, aparado / 1024.0);
   return 0;
 }
 
