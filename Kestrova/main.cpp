@@ -8,12 +8,9 @@
 //                            KESTROVA_CAPTURA_MS later), then quits (the end-to-end test).
 
 #include <QFile>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -26,8 +23,9 @@
 #include <vector>
 
 #include "ConsoleLocal.hpp"
-#include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
+#include "Opcoes.hpp"
+#include "Preparo.hpp"
 #include "ProxyNavegacao.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/browser/resolver_rules.hpp"
@@ -51,13 +49,6 @@ long long agoraNs() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
   return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
-}
-
-void usarInter(QGuiApplication& app) {
-  QFont fonte(QStringLiteral("Inter"));
-  fonte.setPointSizeF(12);
-  fonte.setHintingPreference(QFont::PreferNoHinting);
-  app.setFont(fonte);
 }
 
 // The arguments with the block list's resolver rules for the web engine, so
@@ -85,6 +76,7 @@ std::vector<std::string> comRegrasDoResolvedor(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (const auto saida = kv::responderOpcoes(argc, argv)) return *saida;
   const bool medir = qEnvironmentVariable("KESTROVA_MEDIR") == QStringLiteral("1");
   if (medir) std::printf("main-ns %lld\n", agoraNs());
   // The remote listener sizes its connection cap from the open-file limit.
@@ -105,19 +97,15 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setApplicationVersion(QStringLiteral(KESTROVA_VERSION));
   // Ties the window to its launcher entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestrova.Kestrova"));
-  QQuickStyle::setStyle(QStringLiteral("Basic"));
-  usarInter(app);
+  kv::prepararAparencia();
   if (medir) std::printf("aplicacao-ns %lld\naplicacao-kb %ld\n", agoraNs(), picoDeMemoriaKb());
 
   kv::WorkspaceModel workspace;
   kv::InterfaceModel interface(&workspace);
-  qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Workspace", &workspace);
-  qmlRegisterSingletonInstance("Kestrova.Models", 1, 0, "Interface", &interface);
   if (medir) std::printf("modelos-ns %lld\nmodelos-kb %ld\n", agoraNs(), picoDeMemoriaKb());
 
   QQmlApplicationEngine engine;
-  engine.addImportPath(QStringLiteral("qrc:/"));
-  engine.addImageProvider(QStringLiteral("icone"), new kv::IconeProvider);
+  kv::prepararMotor(engine, workspace, interface);
   if (medir) std::printf("motor-ns %lld\nmotor-kb %ld\n", agoraNs(), picoDeMemoriaKb());
   engine.load(QUrl(QStringLiteral("qrc:/Kestrova/qml/Main.qml")));
   if (engine.rootObjects().isEmpty()) return 1;

@@ -41,7 +41,8 @@ for arquivo in \
   "./usr/share/metainfo/$id.metainfo.xml" \
   "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
   "./usr/share/icons/hicolor/48x48/apps/$id.png" \
-  "./usr/share/icons/hicolor/256x256/apps/$id.png"; do
+  "./usr/share/icons/hicolor/256x256/apps/$id.png" \
+  ./usr/share/doc/kestrova/copyright ./usr/share/doc/kestrova/changelog.gz; do
   if ! grep -qxF -- "$arquivo" <<< "$conteudo"; then
     echo "pacote: $arquivo missing from $deb" >&2
     falhas=1

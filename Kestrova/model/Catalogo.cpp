@@ -1,5 +1,7 @@
 #include "Catalogo.hpp"
 
+#include "ModeloComum.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,6 @@ namespace {
 
 using M = WorkspaceModel::Modulo;
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -57,6 +58,12 @@ QString Secoes::icone(Secao secao) {
   return {};
 }
 
+QString Secoes::atalho(Secao secao) {
+  const auto& ordem = todas();
+  const auto posicao = std::find(ordem.begin(), ordem.end(), secao) - ordem.begin();
+  return QStringLiteral("Ctrl+%1").arg(posicao + 1);
+}
+
 std::optional<Secao> Secoes::de(const QString& valorTexto) {
   for (Secao secao : todas()) {
     if (valor(secao) == valorTexto) return secao;
@@ -75,7 +82,7 @@ QString Cor::hex() const {
 const std::vector<ModuloApp>& Catalogo::modulos() {
   static const std::vector<ModuloApp> lista = {
       {"core", "KVCore", "cpu", {{0.388, 0.4, 0.945}, {0.231, 0.51, 0.965}}, "Base", 1,
-       "Keychain, auditoria hash-encadeada SHA-256, aprovação humana, tema, config e logs.",
+       "Chaveiro do sistema, auditoria hash-encadeada SHA-256, aprovação humana, tema, config e logs.",
        "Workflow + Halcyra", std::nullopt, true},
       {"rec", "Prontuário", "doc.text", {{0.063, 0.725, 0.506}, {0.02, 0.588, 0.412}}, "Clínico", 2,
        "KVClinicalRecord: modelos, ports, ciclo de vida e storage do prontuário local. MV só leitura.",
@@ -84,7 +91,7 @@ const std::vector<ModuloApp>& Catalogo::modulos() {
        "KVClinicalGuards: dose por peso com teto, auditoria de nota, desidentificação antes de qualquer agente.",
        "Halcyra + VantelHealthCore", M::clinico, true},
       {"web", "Navegador", "globe", {{0.055, 0.647, 0.914}, {0.145, 0.388, 0.922}}, "Base", 1,
-       "KVBrowser: WKWebView em contêiner efêmero e bloqueio de rastreadores.", "Halcyra", M::navegador, true},
+       "KVBrowser: Qt WebEngine em contêiner efêmero e bloqueio de rastreadores.", "Halcyra", M::navegador, true},
       {"bot", "Agentes", "brain", {{0.659, 0.333, 0.969}, {0.486, 0.227, 0.929}}, "Agentes", 3,
        "KVAgents: roteador de comandos e fluxo planejar → implementar → revisar, com aprovação a cada passo.",
        "Vantel Workflow", M::fluxo, true},
@@ -141,7 +148,7 @@ const std::vector<Catalogo::Marco>& Catalogo::linhaDoTempo() {
       {"Plano de arquitetura", "PLANO.md"},
       {"Monorepo macOS 0.1.0", "git.halcyra.local/clinica/kestrova (privado)"},
       {"Console local", "KVConsole em 127.0.0.1:8790"},
-      {"App macOS " + versao(), "branch main · sem publicar"},
+      {"App Linux " + versao(), "branch main · sem publicar"},
       {"Ligação ao Halcyra", "planejada · aguarda seu \"sim\""},
   };
   return lista;
@@ -154,7 +161,7 @@ const std::vector<Catalogo::Regra>& Catalogo::regras() {
        "Código, git, testes, logs e IA só com dados sintéticos."},
       {"Desidentificar antes de IA", "eye.slash",
        "Só texto desidentificado e com consentimento atravessa para os agentes."},
-      {"Segredos no Keychain", "key", "Senhas nunca em chat. Token remoto só na memória."},
+      {"Segredos no chaveiro do sistema", "key", "Senhas nunca em chat. Token remoto só na memória."},
       {"Aprovação humana", "hand.raised", "Publicar OTA, App Store ou apagar exige o seu \"sim\"."},
       {"Números sem invenção", "number", "Sem fonte medida, o app mostra \"indisponível\"."},
   };
@@ -173,9 +180,9 @@ const std::vector<Catalogo::Leito>& Catalogo::leitos() {
 
 const std::vector<Catalogo::Cartao>& Catalogo::cartoes() {
   static const std::vector<Cartao> lista = {
-      {"Pacotes Swift", QString::number(pacotesSwift()), "no catálogo do app"},
+      {"Módulos C++", QString::number(pacotesSwift()), "no catálogo do app"},
       {"Testes do pacote", "indisponível", "rode scripts/verificar.sh"},
-      {"Agentes ativos", "indisponível", "sem telemetria neste Mac"},
+      {"Agentes ativos", "indisponível", "sem telemetria neste computador"},
       {"MV", "Só leitura", "bloqueio ativo"},
   };
   return lista;

@@ -21,6 +21,7 @@ const std::vector<Secao>& todas();  // in sidebar order
 QString valor(Secao secao);         // "Hoje" … "Console web"
 QString caso(Secao secao);          // "hoje" … "web"
 QString icone(Secao secao);         // palette icon name
+QString atalho(Secao secao);        // "Ctrl+1" … "Ctrl+6", by sidebar order
 std::optional<Secao> de(const QString& valor);
 
 }  // namespace Secoes

@@ -1,5 +1,7 @@
 #include "InterfaceModel.hpp"
 
+#include "ModeloComum.hpp"
+
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -18,7 +20,6 @@ namespace {
 
 constexpr auto kPrimeiroNome = "Helena";
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString novoId() { return qs(uuid::randomLower()); }
 
@@ -48,7 +49,8 @@ QVariantMap mapa(const ModuloApp& m) {
 }
 
 QVariantMap mapa(const Comando& c) {
-  return {{"id", c.id}, {"titulo", c.titulo}, {"tipo", c.tipo}, {"simbolo", c.simbolo}};
+  return {{"id", c.id},         {"comandoId", c.id},      {"titulo", c.titulo},
+          {"tipo", c.tipo},     {"simbolo", c.simbolo},   {"atalho", c.atalho}};
 }
 
 QVariantList lista(const std::vector<Comando>& comandos) {
@@ -78,8 +80,17 @@ InterfaceModel::InterfaceModel(WorkspaceModel* workspace, QObject* parent)
     : InterfaceModel(workspace, QProcessEnvironment::systemEnvironment(), parent) {}
 
 InterfaceModel::InterfaceModel(WorkspaceModel* workspace, const QProcessEnvironment& ambiente, QObject* parent)
-    : QObject(parent), workspace_(workspace), relogio_([] { return QDateTime::currentDateTime(); }) {
+    : QObject(parent),
+      workspace_(workspace),
+      resultadosModelo_(new ModeloLista({"comandoId", "titulo", "tipo", "simbolo", "atalho"}, this)),
+      relogio_([] { return QDateTime::currentDateTime(); }) {
   montarComandos();
+  connect(this, &InterfaceModel::buscaChanged, this, [this] {
+    QList<QVariantMap> linhas;
+    for (const Comando& c : filtrados(busca_)) linhas.append(mapa(c));
+    resultadosModelo_->trocar(std::move(linhas));
+  });
+  emit buscaChanged();
   aplicarAmbiente(ambiente);
   // The greeting follows the clock across noon and evening.
   minuto_.setInterval(60 * 1000);
@@ -107,7 +118,7 @@ void InterfaceModel::aplicarAmbiente(const QProcessEnvironment& ambiente) {
 void InterfaceModel::montarComandos() {
   for (Secao s : Secoes::todas()) {
     comandos_.push_back({novoId(), Secoes::valor(s), QStringLiteral("Ir para"), Secoes::icone(s),
-                         [this, s] { setSecao(s); }});
+                         [this, s] { setSecao(s); }, Secoes::atalho(s)});
   }
   for (const ModuloApp& m : Catalogo::modulos()) {
     const QString id = m.id;
@@ -160,7 +171,9 @@ QString InterfaceModel::saudacao() const { return saudacaoEm(relogio_()); }
 
 QVariantList InterfaceModel::secoes() const {
   QVariantList saida;
-  for (Secao s : Secoes::todas()) saida.push_back(QVariantMap{{"valor", Secoes::valor(s)}, {"icone", Secoes::icone(s)}});
+  for (Secao s : Secoes::todas()) {
+    saida.push_back(QVariantMap{{"valor", Secoes::valor(s)}, {"icone", Secoes::icone(s)}, {"atalho", Secoes::atalho(s)}});
+  }
   return saida;
 }
 

@@ -17,7 +17,10 @@
 #include <functional>
 #include <vector>
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include "Catalogo.hpp"
+#include "ModeloLista.hpp"
 
 namespace kv {
 
@@ -30,10 +33,13 @@ struct Comando {
   QString tipo;
   QString simbolo;
   std::function<void()> acao;
+  // The keyboard shortcut that does the same ("Ctrl+1" …); empty when none.
+  QString atalho = {};
 };
 
 class InterfaceModel : public QObject {
   Q_OBJECT
+
   // The section's value ("Hoje" … "Console web"); an unknown value is ignored.
   Q_PROPERTY(QString secao READ secao WRITE setSecao NOTIFY secaoChanged)
   // Goes from true to false once; setting it back to true is ignored.
@@ -51,6 +57,8 @@ class InterfaceModel : public QObject {
   Q_PROPERTY(QString busca READ busca WRITE setBusca NOTIFY buscaChanged)
   Q_PROPERTY(int selecionado READ selecionado NOTIFY selecionadoChanged)
   Q_PROPERTY(QVariantList resultados READ resultados NOTIFY buscaChanged)
+  // The same entries as a list model (comandoId, titulo, tipo, simbolo, atalho) for the palette's view.
+  Q_PROPERTY(kv::ModeloLista* resultadosModelo READ resultadosModelo CONSTANT)
 
   // "Bom dia, Helena · sábado, 12 de dezembro", from the clock.
   Q_PROPERTY(QString saudacao READ saudacao NOTIFY saudacaoChanged)
@@ -91,6 +99,7 @@ class InterfaceModel : public QObject {
   QString busca() const { return busca_; }
   int selecionado() const { return selecionado_; }
   QVariantList resultados() const;
+  ModeloLista* resultadosModelo() const { return resultadosModelo_; }
   QString saudacao() const;
 
   QVariantList secoes() const;
@@ -170,6 +179,7 @@ class InterfaceModel : public QObject {
   QString busca_;
   int selecionado_ = 0;
   std::vector<Comando> comandos_;
+  ModeloLista* resultadosModelo_;  // a child
   Relogio relogio_;
   QTimer minuto_;
   std::chrono::milliseconds duracaoAviso_{3200};

@@ -1,5 +1,7 @@
 #include "PainelAuditoria.hpp"
 
+#include "ModeloComum.hpp"
+
 #include <QDateTime>
 #include <QVariantMap>
 #include <cmath>
@@ -10,7 +12,6 @@ namespace kv {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString hora(double occurredAt) {
   const auto ms = static_cast<qint64>(std::llround(occurredAt * 1000.0));
@@ -19,7 +20,10 @@ QString hora(double occurredAt) {
 
 }  // namespace
 
-PainelAuditoria::PainelAuditoria(QObject* parent) : QObject(parent) { atualizar({}, {}); }
+PainelAuditoria::PainelAuditoria(QObject* parent)
+    : QObject(parent), modelo_(new ModeloLista({"hora", "acao", "assunto"}, this)) {
+  atualizar({}, {});
+}
 
 std::optional<std::size_t> PainelAuditoria::primeiraQuebra(const std::vector<AuditEvent>& eventos) {
   return AuditLog::firstBreak(eventos);
@@ -27,15 +31,31 @@ std::optional<std::size_t> PainelAuditoria::primeiraQuebra(const std::vector<Aud
 
 void PainelAuditoria::atualizar(const std::vector<AuditEvent>& eventos, const std::vector<std::string>& segredos) {
   const Redactor redactor{segredos};
-  QVariantList lista;
-  lista.reserve(static_cast<qsizetype>(eventos.size()));
-  for (auto it = eventos.rbegin(); it != eventos.rend(); ++it) {
-    lista.append(QVariantMap{
-        {QStringLiteral("hora"), hora(it->occurredAt)},
-        {QStringLiteral("acao"), qs(KVLog::line(it->action, redactor))},
-        {QStringLiteral("assunto"), qs(KVLog::line(it->subject, redactor))},
-    });
+  const auto linha = [&](const AuditEvent& e) {
+    return QVariantMap{
+        {QStringLiteral("hora"), hora(e.occurredAt)},
+        {QStringLiteral("acao"), qs(KVLog::line(e.action, redactor))},
+        {QStringLiteral("assunto"), qs(KVLog::line(e.subject, redactor))},
+    };
+  };
+  // Appended events only: the rows already drawn stay as they are.
+  const auto jaDesenhados = static_cast<std::size_t>(modelo_->count());
+  const bool soAcrescimos = segredos == segredos_ && eventos.size() >= jaDesenhados &&
+                            (jaDesenhados == 0 ? ultimoHash_.empty() : eventos[jaDesenhados - 1].hash == ultimoHash_);
+  QList<QVariantMap> novas;
+  const std::size_t desde = soAcrescimos ? jaDesenhados : 0;
+  for (std::size_t i = eventos.size(); i > desde; --i) novas.append(linha(eventos[i - 1]));
+  bool linhasMudaram = false;
+  if (soAcrescimos) {
+    linhasMudaram = !novas.isEmpty();
+    modelo_->inserirNoInicio(std::move(novas));
+  } else {
+    linhasMudaram = novas != modelo_->linhas();
+    modelo_->trocar(std::move(novas));
   }
+  segredos_ = segredos;
+  ultimoHash_ = eventos.empty() ? std::string() : eventos.back().hash;
+
   const bool integra = AuditLog::verify(eventos);
   QString cadeia = QStringLiteral("Cadeia íntegra");
   if (!integra) {
@@ -48,11 +68,10 @@ void PainelAuditoria::atualizar(const std::vector<AuditEvent>& eventos, const st
   }
   const QString manifesto = qs(AuditLog::manifestHash(eventos));
   const int contagem = static_cast<int>(eventos.size());
-  if (lista == eventos_ && contagem == contagem_ && integra == integra_ && cadeia == cadeia_ &&
+  if (!linhasMudaram && contagem == contagem_ && integra == integra_ && cadeia == cadeia_ &&
       manifesto == manifesto_) {
     return;
   }
-  eventos_ = std::move(lista);
   contagem_ = contagem;
   integra_ = integra;
   cadeia_ = std::move(cadeia);

@@ -1,24 +1,29 @@
 #pragma once
 // The audit trail as the security screen shows it: the session's events
 // newest first, whether the hash chain holds (and where it breaks when it
-// does not), the count and the manifest hash of the whole list. Rebuilt from
-// the workspace's list at every event; never a second copy of the trail.
+// does not), the count and the manifest hash of the whole list. A new event
+// is one row inserted at the top; only another kind of change (a list that
+// is not the old one plus new events) draws the rows again.
 
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ModeloLista.hpp"
 #include "kv/core/audit_log.hpp"
 
 namespace kv {
 
 class PainelAuditoria : public QObject {
   Q_OBJECT
-  // One map per event, newest first: hora ("HH:mm:ss", local time), acao, assunto.
-  Q_PROPERTY(QVariantList eventos READ eventos NOTIFY mudou)
+  QML_ELEMENT
+  QML_UNCREATABLE("A auditoria vem do workspace.")
+  // One row per event, newest first: hora ("HH:mm:ss", local time), acao, assunto.
+  Q_PROPERTY(kv::ModeloLista* modelo READ modelo CONSTANT)
   Q_PROPERTY(int contagem READ contagem NOTIFY mudou)
   Q_PROPERTY(bool integra READ integra NOTIFY mudou)
   // "Cadeia íntegra", or the first event where the chain breaks.
@@ -29,7 +34,9 @@ class PainelAuditoria : public QObject {
  public:
   explicit PainelAuditoria(QObject* parent = nullptr);
 
-  QVariantList eventos() const { return eventos_; }
+  ModeloLista* modelo() const { return modelo_; }
+  // The rows as maps, newest first.
+  QVariantList eventos() const { return modelo_->comoLista(); }
   int contagem() const { return contagem_; }
   bool integra() const { return integra_; }
   QString cadeia() const { return cadeia_; }
@@ -47,7 +54,10 @@ class PainelAuditoria : public QObject {
   void mudou();
 
  private:
-  QVariantList eventos_;
+  ModeloLista* modelo_;  // a child
+  // What the rows were drawn from: the newest event's hash and the hidden texts.
+  std::string ultimoHash_;
+  std::vector<std::string> segredos_;
   int contagem_ = 0;
   bool integra_ = true;
   QString cadeia_;

@@ -1,5 +1,7 @@
 #include "PainelFluxo.hpp"
 
+#include "ModeloComum.hpp"
+
 #include "kv/agents/agent_handoff.hpp"
 #include "kv/agents/workflow.hpp"
 #include "kv/agents/workflow_engine.hpp"
@@ -13,7 +15,27 @@ namespace kv {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The words the screen shows for the raw values, which stay in the code and the audit trail.
+QString rotuloDe(AgentCapability capacidade) {
+  switch (capacidade) {
+    case AgentCapability::plan: return QStringLiteral("planejar");
+    case AgentCapability::implement: return QStringLiteral("implementar");
+    case AgentCapability::review: return QStringLiteral("revisar");
+    case AgentCapability::ask: return QStringLiteral("perguntar");
+  }
+  return {};
+}
+
+QString rotuloDe(RiskLevel risco) {
+  switch (risco) {
+    case RiskLevel::read: return QStringLiteral("só leitura");
+    case RiskLevel::local: return QStringLiteral("local");
+    case RiskLevel::external: return QStringLiteral("externo");
+    case RiskLevel::externalWrite: return QStringLiteral("escrita externa");
+  }
+  return {};
+}
 
 // Redacted first, then cut: a cut secret would no longer be recognised.
 QString mostrar(std::string_view texto, const Redactor& redactor) {
@@ -61,6 +83,7 @@ QVariantMap entregaDoPasso(const WorkflowStep& passo, std::size_t indice, const 
       {QStringLiteral("passo"), static_cast<int>(indice + 1)},
       {QStringLiteral("agente"), qs(title(passo.agent))},
       {QStringLiteral("capacidade"), qs(rawValue(passo.capability))},
+      {QStringLiteral("capacidadeRotulo"), rotuloDe(passo.capability)},
   };
   const auto plano = AgentHandoff::plan(trecho, passo.agent, passo.capability);
   if (!plano) {
@@ -69,6 +92,7 @@ QVariantMap entregaDoPasso(const WorkflowStep& passo, std::size_t indice, const 
   }
   const auto guarda = InvocationGuard::validate(plano->invocation, segredos);
   entrega.insert(QStringLiteral("risco"), qs(rawValue(plano->risk)));
+  entrega.insert(QStringLiteral("riscoRotulo"), rotuloDe(plano->risk));
   entrega.insert(QStringLiteral("linhaDeComando"), mostrar(plano->invocation.publicDescription(), redactor));
   entrega.insert(QStringLiteral("guardaPermite"), guarda.has_value());
   entrega.insert(QStringLiteral("guarda"), guarda ? QStringLiteral("A guarda de invocação aceitaria esta linha.")
@@ -100,6 +124,7 @@ PainelFluxo PainelFluxo::montar(const WorkflowRun* fluxo, const GuardedExcerpt* 
         {QStringLiteral("titulo"), qs(passo.title)},
         {QStringLiteral("agente"), qs(title(passo.agent))},
         {QStringLiteral("capacidade"), qs(rawValue(passo.capability))},
+        {QStringLiteral("capacidadeRotulo"), rotuloDe(passo.capability)},
         {QStringLiteral("estado"), estadoDoPasso(*fluxo, i)},
         {QStringLiteral("aguardando"), aguardando == i},
         {QStringLiteral("prompt"), QString()},

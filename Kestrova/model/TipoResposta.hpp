@@ -6,14 +6,16 @@
 
 namespace kv {
 
-enum class TipoResposta { neutro, sucesso, recusa, erro };
+// `atencao`: worth a second look, never a refusal.
+enum class TipoResposta { neutro, sucesso, recusa, erro, atencao };
 
-// "neutro", "sucesso", "recusa" or "erro": the value the screens compare.
+// "neutro", "sucesso", "recusa", "erro" or "atencao": the value the screens compare.
 inline QString nome(TipoResposta tipo) {
   switch (tipo) {
     case TipoResposta::sucesso: return QStringLiteral("sucesso");
     case TipoResposta::recusa: return QStringLiteral("recusa");
     case TipoResposta::erro: return QStringLiteral("erro");
+    case TipoResposta::atencao: return QStringLiteral("atencao");
     case TipoResposta::neutro: break;
   }
   return QStringLiteral("neutro");

@@ -1,19 +1,26 @@
 #pragma once
-// The one application model: every text and switch the screens show and edit,
-// the current workflow run, the remote listener with its secret store and the
-// in-memory audit trail. Every user action enters through one of its
-// operations on the UI thread; nothing is written to disk.
+// The one application model: the thin owner of the five tools. It routes the
+// command field, holds what the tools share (the tool shown, the command
+// line, the consent box, the audit trail) and keeps every field and
+// operation of the workspace, forwarded to the tool that owns it. Every user
+// action enters on the UI thread; nothing is written to disk.
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "FerramentaClinica.hpp"
+#include "FerramentaFluxo.hpp"
+#include "FerramentaNavegador.hpp"
+#include "FerramentaRemota.hpp"
+#include "FerramentaStudio.hpp"
 #include "PainelAuditoria.hpp"
-#include "PainelFluxo.hpp"
-#include "PainelRemoto.hpp"
-#include "TipoResposta.hpp"
 #include "kv/core/audit_log.hpp"
 
 namespace kv {
@@ -23,6 +30,7 @@ class MemorySecretStore;
 
 class WorkspaceModel : public QObject {
   Q_OBJECT
+
   Q_PROPERTY(QString modulo READ modulo WRITE setModulo NOTIFY moduloChanged)
   Q_PROPERTY(QString peso READ peso WRITE setPeso NOTIFY pesoChanged)
   Q_PROPERTY(QString dosePorKg READ dosePorKg WRITE setDosePorKg NOTIFY dosePorKgChanged)
@@ -47,26 +55,14 @@ class WorkspaceModel : public QObject {
   Q_PROPERTY(QStringList modulos READ modulos CONSTANT)
   // The statement the consent switch is labelled with.
   Q_PROPERTY(QString declaracaoConsentimento READ declaracaoConsentimento CONSTANT)
-  // The run panel of the flow tool: a read-only view of the current run (PainelFluxo.hpp).
-  Q_PROPERTY(bool painelTemFluxo READ painelTemFluxo NOTIFY painelChanged)
-  Q_PROPERTY(QString painelTitulo READ painelTitulo NOTIFY painelChanged)
-  Q_PROPERTY(QString painelTrecho READ painelTrecho NOTIFY painelChanged)
-  Q_PROPERTY(QString painelDestino READ painelDestino NOTIFY painelChanged)
-  Q_PROPERTY(QString painelAviso READ painelAviso NOTIFY painelChanged)
-  Q_PROPERTY(QVariantList painelPassos READ painelPassos NOTIFY painelChanged)
-  Q_PROPERTY(QVariantMap painelEntrega READ painelEntrega NOTIFY painelChanged)
-  // The remote tool's badge and its "Copiar token" control (PainelRemoto.hpp).
-  Q_PROPERTY(kv::PainelRemoto* painelRemoto READ painelRemoto CONSTANT)
-  // The kind of each reply beside it ("sucesso", "recusa", "erro" or "neutro"),
-  // told with the reply's own signal, so the screens never guess from the words.
-  Q_PROPERTY(QString resultadoDoseTipo READ resultadoDoseTipo NOTIFY resultadoDoseChanged)
-  Q_PROPERTY(QString auditoriaNotaTipo READ auditoriaNotaTipo NOTIFY auditoriaNotaChanged)
-  Q_PROPERTY(QString textoLimpoTipo READ textoLimpoTipo NOTIFY textoLimpoChanged)
-  Q_PROPERTY(QString mvMensagemTipo READ mvMensagemTipo NOTIFY mvMensagemChanged)
-  Q_PROPERTY(QString transcricaoTipo READ transcricaoTipo NOTIFY transcricaoChanged)
-  Q_PROPERTY(QString studioTipo READ studioTipo NOTIFY studioChanged)
-  Q_PROPERTY(QString navegacaoTipo READ navegacaoTipo NOTIFY navegacaoChanged)
-  Q_PROPERTY(QString remotoTipo READ remotoTipo NOTIFY remotoChanged)
+  // The command field holds a request pulled from the remote, as it came.
+  Q_PROPERTY(bool temPedidoPuxado READ temPedidoPuxado NOTIFY pedidoPuxadoChanged)
+  // The tools, each with its replies (text and kind) and its own state.
+  Q_PROPERTY(kv::FerramentaClinica* clinico READ clinico CONSTANT)
+  Q_PROPERTY(kv::FerramentaFluxo* ferramentaFluxo READ ferramentaFluxo CONSTANT)
+  Q_PROPERTY(kv::FerramentaStudio* ferramentaStudio READ ferramentaStudio CONSTANT)
+  Q_PROPERTY(kv::FerramentaNavegador* navegador READ navegador CONSTANT)
+  Q_PROPERTY(kv::FerramentaRemota* ferramentaRemota READ ferramentaRemota CONSTANT)
   // The audit trail on the security screen (PainelAuditoria.hpp).
   Q_PROPERTY(kv::PainelAuditoria* painelAuditoria READ painelAuditoria CONSTANT)
 
@@ -83,81 +79,94 @@ class WorkspaceModel : public QObject {
   ~WorkspaceModel() override;
 
   QString modulo() const;
-  QString peso() const { return peso_; }
-  QString dosePorKg() const { return dosePorKg_; }
-  QString doseMaxima() const { return doseMaxima_; }
-  QString resultadoDose() const { return resultadoDose_; }
-  QString nota() const { return nota_; }
-  QString auditoriaNota() const { return auditoriaNota_; }
-  QString textoBruto() const { return textoBruto_; }
-  QString textoLimpo() const { return textoLimpo_; }
-  QString mvMensagem() const { return mvMensagem_; }
+  QString peso() const { return clinico_->peso(); }
+  QString dosePorKg() const { return clinico_->dosePorKg(); }
+  QString doseMaxima() const { return clinico_->doseMaxima(); }
+  QString resultadoDose() const { return clinico_->resultadoDose().texto(); }
+  QString nota() const { return clinico_->nota(); }
+  QString auditoriaNota() const { return clinico_->auditoriaNota().texto(); }
+  QString textoBruto() const { return clinico_->textoBruto(); }
+  QString textoLimpo() const { return clinico_->textoLimpo().texto(); }
+  QString mvMensagem() const { return clinico_->mvMensagem().texto(); }
   QString comando() const { return comando_; }
-  QString transcricao() const { return transcricao_; }
-  QString fase() const { return fase_; }
-  QString briefing() const { return briefing_; }
-  QString studio() const { return studio_; }
-  QString endereco() const { return endereco_; }
-  QString navegacao() const { return navegacao_; }
-  QString remoto() const { return remoto_; }
-  bool aprovarRemoto() const { return aprovarRemoto_; }
+  QString transcricao() const { return fluxo_->transcricao().texto(); }
+  QString fase() const { return fluxo_->fase(); }
+  QString briefing() const { return studio_->briefing(); }
+  QString studio() const { return studio_->studio().texto(); }
+  QString endereco() const { return navegador_->endereco(); }
+  QString navegacao() const { return navegador_->navegacao().texto(); }
+  QString remoto() const { return remoto_->remoto().texto(); }
+  bool aprovarRemoto() const { return remoto_->aprovarRemoto(); }
   bool autorizaTrecho() const { return autorizaTrecho_; }
   QStringList modulos() const;
   QString declaracaoConsentimento() const;
-  bool painelTemFluxo() const { return painel_.temFluxo; }
-  QString painelTitulo() const { return painel_.titulo; }
-  QString painelTrecho() const { return painel_.trecho; }
-  QString painelDestino() const { return painel_.destino; }
-  QString painelAviso() const { return painel_.aviso; }
-  QVariantList painelPassos() const { return painel_.passos; }
-  QVariantMap painelEntrega() const { return painel_.entrega; }
-  PainelRemoto* painelRemoto() const { return painelRemoto_; }
-  QString resultadoDoseTipo() const { return nome(resultadoDoseTipo_); }
-  QString auditoriaNotaTipo() const { return nome(auditoriaNotaTipo_); }
-  QString textoLimpoTipo() const { return nome(textoLimpoTipo_); }
-  QString mvMensagemTipo() const { return nome(mvMensagemTipo_); }
-  QString transcricaoTipo() const { return nome(transcricaoTipo_); }
-  QString studioTipo() const { return nome(studioTipo_); }
-  QString navegacaoTipo() const { return nome(navegacaoTipo_); }
-  QString remotoTipo() const { return nome(remotoTipo_); }
+  bool temPedidoPuxado() const;
+
+  FerramentaClinica* clinico() const { return clinico_; }
+  FerramentaFluxo* ferramentaFluxo() const { return fluxo_; }
+  FerramentaStudio* ferramentaStudio() const { return studio_; }
+  FerramentaNavegador* navegador() const { return navegador_; }
+  FerramentaRemota* ferramentaRemota() const { return remoto_; }
   PainelAuditoria* painelAuditoria() const { return painelAuditoria_; }
+  PainelRemoto* painelRemoto() const { return remoto_->painel(); }
+
+  // The run panel and the kinds of the replies, read by tests through the owner.
+  bool painelTemFluxo() const { return fluxo_->temFluxo(); }
+  QString painelTitulo() const { return fluxo_->titulo(); }
+  QString painelTrecho() const { return fluxo_->trecho(); }
+  QString painelDestino() const { return fluxo_->destino(); }
+  QString painelAviso() const { return fluxo_->aviso(); }
+  QVariantList painelPassos() const { return fluxo_->painel().passos; }
+  QVariantMap painelEntrega() const { return fluxo_->entrega(); }
+  QString resultadoDoseTipo() const { return clinico_->resultadoDose().tipoNome(); }
+  QString auditoriaNotaTipo() const { return clinico_->auditoriaNota().tipoNome(); }
+  QString textoLimpoTipo() const { return clinico_->textoLimpo().tipoNome(); }
+  QString mvMensagemTipo() const { return clinico_->mvMensagem().tipoNome(); }
+  QString transcricaoTipo() const { return fluxo_->transcricao().tipoNome(); }
+  QString studioTipo() const { return studio_->studio().tipoNome(); }
+  QString navegacaoTipo() const { return navegador_->navegacao().tipoNome(); }
+  QString remotoTipo() const { return remoto_->remoto().tipoNome(); }
 
   // A value outside the five tools is ignored.
   void setModulo(const QString& valor);
   void setModulo(Modulo modulo);
-  void setPeso(const QString& value);
-  void setDosePorKg(const QString& value);
-  void setDoseMaxima(const QString& value);
-  void setNota(const QString& value);
-  void setTextoBruto(const QString& value);
+  void setPeso(const QString& value) { clinico_->setPeso(value); }
+  void setDosePorKg(const QString& value) { clinico_->setDosePorKg(value); }
+  void setDoseMaxima(const QString& value) { clinico_->setDoseMaxima(value); }
+  void setNota(const QString& value) { clinico_->setNota(value); }
+  void setTextoBruto(const QString& value) { clinico_->setTextoBruto(value); }
   void setComando(const QString& value);
-  void setBriefing(const QString& value);
-  void setEndereco(const QString& value);
-  void setAprovarRemoto(bool value);
+  void setBriefing(const QString& value) { studio_->setBriefing(value); }
+  void setEndereco(const QString& value) { navegador_->setEndereco(value); }
+  void setAprovarRemoto(bool value) { remoto_->setAprovarRemoto(value); }
   void setAutorizaTrecho(bool value);
 
   // Unpublished state, read by tests and by nothing on screen.
   const std::vector<AuditEvent>& auditoria() const { return auditoria_; }
-  const std::optional<WorkflowRun>& fluxo() const;
-  bool remotoEscutando() const;
+  const std::optional<WorkflowRun>& fluxo() const { return fluxo_->fluxo(); }
+  bool remotoEscutando() const { return remoto_->escutando(); }
   // The port "Ligar" asks for; tests move it off the real port.
-  void setPortaRemota(quint16 porta) { portaRemota_ = porta; }
+  void setPortaRemota(quint16 porta) { remoto_->setPorta(porta); }
 
   Q_INVOKABLE void enviarComando();
-  Q_INVOKABLE void aprovarPasso();
-  Q_INVOKABLE void calcularDose();
-  Q_INVOKABLE void auditarNota();
-  Q_INVOKABLE void desidentificar();
-  Q_INVOKABLE void lerMV();
-  Q_INVOKABLE void tentarEscreverMV();
-  Q_INVOKABLE void planejarStudio();
+  Q_INVOKABLE void aprovarPasso() { fluxo_->aprovarPasso(); }
+  Q_INVOKABLE void calcularDose() { clinico_->calcularDose(); }
+  Q_INVOKABLE void auditarNota() { clinico_->auditarNota(); }
+  Q_INVOKABLE void desidentificar() { clinico_->desidentificar(); }
+  Q_INVOKABLE void lerMV() { clinico_->lerMV(); }
+  Q_INVOKABLE void tentarEscreverMV() { clinico_->tentarEscreverMV(); }
+  Q_INVOKABLE void planejarStudio() { studio_->planejarStudio(); }
   // The address the browser may load, or an empty text when none.
-  Q_INVOKABLE QString avaliarNavegacao();
+  Q_INVOKABLE QString avaliarNavegacao() { return navegador_->avaliarNavegacao(); }
   // The tracker policy asked once more right before the web view loads.
-  Q_INVOKABLE bool politicaPermite(const QString& endereco) const;
-  Q_INVOKABLE void ligarRemoto();
-  Q_INVOKABLE void puxarPedidoRemoto();
-  Q_INVOKABLE void desligarRemoto();
+  Q_INVOKABLE bool politicaPermite(const QString& endereco) const { return navegador_->politicaPermite(endereco); }
+  Q_INVOKABLE void ligarRemoto() { remoto_->ligarRemoto(); }
+  Q_INVOKABLE void puxarPedidoRemoto() { remoto_->puxarPedidoRemoto(); }
+  Q_INVOKABLE void desligarRemoto() { remoto_->desligarRemoto(); }
+  // The one action offered for a pulled request: a flow planned with it, sent
+  // as "/fluxo planejar" followed by the request. Consent and approval are
+  // still needed, exactly as for a typed request.
+  Q_INVOKABLE void abrirFluxoComPedido();
 
  signals:
   void moduloChanged();
@@ -181,60 +190,24 @@ class WorkspaceModel : public QObject {
   void aprovarRemotoChanged();
   void autorizaTrechoChanged();
   void painelChanged();
+  void pedidoPuxadoChanged();
 
  private:
-  struct Estado;  // the run, the secret store and the listener
-
   void registrar(const std::string& action, const std::string& subject);
-  void abrirFluxo(const std::string& definitionID, const std::string& texto);
-  void recusarPasso();
-  // Rebuilds the run panel from the run; tells the screens only when it changed.
-  void atualizarPainel();
-  void mostrarStatusRemoto();
-  void atribuir(QString& campo, const QString& valor, void (WorkspaceModel::*sinal)());
-  void atribuir(bool& campo, bool valor, void (WorkspaceModel::*sinal)());
-  // A reply and its kind, told once.
-  void responder(QString& campo, TipoResposta& tipoCampo, TipoResposta tipo, const QString& valor,
-                 void (WorkspaceModel::*sinal)());
-  // The texts no screen may draw: the remote token while there is one.
-  std::vector<std::string> segredosConhecidos() const;
+  void receberPedido(const QString& texto);
 
   Modulo modulo_ = Modulo::clinico;
-  QString peso_;
-  QString dosePorKg_;
-  QString doseMaxima_;
-  QString resultadoDose_;
-  QString nota_;
-  QString auditoriaNota_;
-  QString textoBruto_;
-  QString textoLimpo_;
-  QString mvMensagem_;
   QString comando_;
-  QString transcricao_;
-  QString fase_;
-  QString briefing_;
-  QString studio_;
-  QString endereco_;
-  QString navegacao_;
-  QString remoto_;
-  bool aprovarRemoto_ = false;
   bool autorizaTrecho_ = false;
-  std::unique_ptr<Estado> estado_;
+  // The pulled request as it came, while the command field still holds it.
+  QString pedidoPuxado_;
   std::vector<AuditEvent> auditoria_;
-  quint16 portaRemota_;
-  PainelFluxo painel_;
-  PainelRemoto* painelRemoto_;        // a child: it outlives the listener it follows
-  PainelAuditoria* painelAuditoria_;  // a child
-  TipoResposta resultadoDoseTipo_ = TipoResposta::neutro;
-  TipoResposta auditoriaNotaTipo_ = TipoResposta::neutro;
-  TipoResposta textoLimpoTipo_ = TipoResposta::neutro;
-  TipoResposta mvMensagemTipo_ = TipoResposta::neutro;
-  TipoResposta transcricaoTipo_ = TipoResposta::neutro;
-  TipoResposta studioTipo_ = TipoResposta::neutro;
-  TipoResposta navegacaoTipo_ = TipoResposta::neutro;
-  TipoResposta remotoTipo_ = TipoResposta::neutro;
-  // The last /fluxo request opened no run, so the run kept is an older one.
-  bool fluxoAnterior_ = false;
+  PainelAuditoria* painelAuditoria_;  // children, all of them
+  FerramentaRemota* remoto_;
+  FerramentaClinica* clinico_;
+  FerramentaFluxo* fluxo_;
+  FerramentaStudio* studio_;
+  FerramentaNavegador* navegador_;
 };
 
 }  // namespace kv

@@ -53,7 +53,7 @@ Rectangle {
                     font.letterSpacing: -0.3
                 }
                 Text {
-                    text: "Halcyra · macOS " + Interface.versao
+                    text: "Halcyra · Linux " + Interface.versao
                     color: Theme.inkFraco
                     font.family: Theme.familia
                     font.pointSize: Theme.legenda
@@ -120,7 +120,11 @@ Rectangle {
                 Layout.fillWidth: true
                 text: modelData.valor
                 Accessible.name: modelData.valor
+                Accessible.description: "Atalho " + modelData.atalho
                 Accessible.role: Accessible.PageTab
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: modelData.valor + " · " + modelData.atalho
                 Accessible.selected: atual
                 hoverEnabled: true
                 leftPadding: 12

@@ -21,8 +21,15 @@ Item {
     // Set when an action opens somewhere new, so that the focus goes there
     // rather than back where it was.
     property bool abrirNovo: false
+    // The palette or the drawer was closed from the keyboard: the focus given
+    // back shows its ring, as any focus the keyboard moves does.
+    property bool fechouPeloTeclado: false
 
-    readonly property var secoes: ["Hoje", "Apps", "Agentes", "Ferramentas", "Segurança", "Console web"]
+    function fecharPeloTeclado() {
+        fechouPeloTeclado = true
+        Interface.paleta = false
+        Interface.detalhe = ""
+    }
 
     Shortcut {
         sequence: "Ctrl+K"
@@ -32,20 +39,17 @@ Item {
     Shortcut {
         sequence: "Escape"
         context: Qt.ApplicationShortcut
-        onActivated: {
-            Interface.paleta = false
-            Interface.detalhe = ""
-        }
+        onActivated: espaco.fecharPeloTeclado()
     }
+    // One shortcut per section, as the interface model lists them.
     Repeater {
-        model: espaco.secoes
+        model: Interface.secoes
         delegate: Item {
-            required property string modelData
-            required property int index
+            required property var modelData
             Shortcut {
-                sequence: "Ctrl+" + (index + 1)
+                sequence: modelData.atalho
                 context: Qt.ApplicationShortcut
-                onActivated: espaco.irPara(modelData)
+                onActivated: espaco.irPara(modelData.valor)
             }
         }
     }
@@ -71,7 +75,7 @@ Item {
         return item.visible && item.enabled && item.activeFocusOnTab && item.width > 0 && item.height > 0
     }
 
-    // The first field of `raiz` in tab order: a text field when there is one,
+    // The first field of `raiz` in tab order: a text field one can type in when there is one,
     // otherwise the first control.
     function primeiroCampo(raiz) {
         var primeiro = null
@@ -81,7 +85,7 @@ Item {
             if (!item.visible || !item.enabled)
                 continue
             if (focavel(item) && item !== raiz) {
-                if (item.cursorPosition !== undefined)
+                if (item.cursorPosition !== undefined && !item.readOnly)
                     return item
                 if (!primeiro)
                     primeiro = item
@@ -121,8 +125,10 @@ Item {
             if (focarPrimeiro(secaoAtual.item ? secaoAtual.item : principal))
                 return
         }
+        var motivo = fechouPeloTeclado ? Qt.TabFocusReason : Qt.OtherFocusReason
+        fechouPeloTeclado = false
         if (ultimoFoco && ultimoFoco.visible && ultimoFoco.enabled) {
-            ultimoFoco.forceActiveFocus(Qt.OtherFocusReason)
+            ultimoFoco.forceActiveFocus(motivo)
             return
         }
         // Never leave typed text without a home.
@@ -228,5 +234,6 @@ Item {
         anchors.fill: parent
         z: 30
         onExecutou: espaco.abrirNovo = true
+        onFechouPeloTeclado: espaco.fecharPeloTeclado()
     }
 }

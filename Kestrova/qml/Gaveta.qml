@@ -151,7 +151,7 @@ Item {
                     spacing: 10
                     Chip { texto: gaveta.mostrado.categoria || ""; tom: "neutro" }
                     Chip {
-                        texto: gaveta.mostrado.pacoteSwift ? "pacote Swift" : "planejado"
+                        texto: gaveta.mostrado.pacoteSwift ? "módulo C++" : "planejado"
                         tom: gaveta.mostrado.pacoteSwift ? "teal" : "warn"
                         icone: gaveta.mostrado.pacoteSwift ? "checkmark" : "clock"
                     }

@@ -12,6 +12,8 @@ Item {
     objectName: "paleta"
     // Just before an entry runs: what it opens takes the focus.
     signal executou()
+    // Escape or Ctrl+K closed it.
+    signal fechouPeloTeclado()
     // Where the pointer last pointed from; a row that scrolls under a still
     // pointer does not take the selection.
     property point ultimoPonto: Qt.point(-1, -1)
@@ -101,13 +103,12 @@ Item {
                     Keys.onReturnPressed: (evento) => { paleta.confirmar(); evento.accepted = true }
                     Keys.onEnterPressed: (evento) => { paleta.confirmar(); evento.accepted = true }
                     Keys.onEscapePressed: (evento) => {
-                        Interface.paleta = false
-                        Interface.detalhe = ""
+                        paleta.fechouPeloTeclado()
                         evento.accepted = true
                     }
                     Keys.onPressed: (evento) => {
                         if (evento.key === Qt.Key_K && (evento.modifiers & Qt.ControlModifier)) {
-                            Interface.paleta = false
+                            paleta.fechouPeloTeclado()
                             evento.accepted = true
                         }
                     }
@@ -124,7 +125,7 @@ Item {
                 Layout.topMargin: count > 0 ? 8 : 0
                 Layout.bottomMargin: count > 0 ? 8 : 0
                 clip: true
-                model: Interface.resultados
+                model: Interface.resultadosModelo
                 currentIndex: Interface.selecionado
                 highlightFollowsCurrentItem: false
                 boundsBehavior: Flickable.StopAtBounds
@@ -135,20 +136,26 @@ Item {
 
                 delegate: ItemDelegate {
                     id: linha
-                    required property var modelData
+                    required property string comandoId
+                    required property string titulo
+                    required property string tipo
+                    required property string simbolo
+                    required property string atalho
                     required property int index
+                    readonly property var modelData: linha
                     readonly property bool marcada: index === Interface.selecionado
                     width: ListView.view.width
                     height: 52
                     text: modelData.titulo
                     Accessible.name: modelData.titulo + ", " + modelData.tipo
+                                     + (modelData.atalho !== "" ? ", atalho " + modelData.atalho : "")
                     Accessible.role: Accessible.ListItem
                     Accessible.selected: marcada
                     hoverEnabled: true
                     focusPolicy: Qt.NoFocus
                     onClicked: {
                         paleta.executou()
-                        Interface.executar(modelData.id)
+                        Interface.executar(modelData.comandoId)
                     }
                     HoverHandler {
                         onPointChanged: if (hovered) paleta.apontar(linha.index, point.scenePosition)
@@ -177,6 +184,11 @@ Item {
                             font.family: Theme.familia
                             font.pointSize: Theme.destaque
                             font.weight: linha.marcada ? Font.DemiBold : Font.Normal
+                        }
+                        Chip {
+                            visible: linha.modelData.atalho !== ""
+                            texto: linha.modelData.atalho
+                            tom: "neutro"
                         }
                         Text {
                             text: linha.modelData.tipo

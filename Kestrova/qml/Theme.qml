@@ -64,18 +64,22 @@ QtObject {
     readonly property int medio: 240
 
     // The look of each kind of reply: ground, ink and icon.
+    // "atencao" asks for a second look and is never a refusal.
     function fundoDe(tipo) {
-        return tipo === "sucesso" ? tealClaro : tipo === "recusa" ? warnClaro : tipo === "erro" ? erroClaro : papelFundo
+        return tipo === "sucesso" ? tealClaro : tipo === "recusa" || tipo === "atencao" ? warnClaro
+             : tipo === "erro" ? erroClaro : papelFundo
     }
     function tintaDe(tipo) {
-        return tipo === "sucesso" ? tealEscuro : tipo === "recusa" ? warn : tipo === "erro" ? erro : ink
+        return tipo === "sucesso" ? tealEscuro : tipo === "recusa" || tipo === "atencao" ? warn : tipo === "erro" ? erro : ink
     }
     function iconeDe(tipo) {
-        return tipo === "sucesso" ? "checkmark" : tipo === "recusa" ? "hand.raised" : tipo === "erro" ? "xmark" : "info.circle"
+        return tipo === "sucesso" ? "checkmark" : tipo === "recusa" ? "hand.raised" : tipo === "erro" ? "xmark"
+             : tipo === "atencao" ? "eye" : "info.circle"
     }
     // Said to assistive technology before the reply itself.
     function palavraDe(tipo) {
-        return tipo === "sucesso" ? "Feito" : tipo === "recusa" ? "Recusado" : tipo === "erro" ? "Erro" : "Informação"
+        return tipo === "sucesso" ? "Feito" : tipo === "recusa" ? "Recusado" : tipo === "erro" ? "Erro"
+             : tipo === "atencao" ? "Atenção" : "Informação"
     }
 
     // "image://icone/<name>/<rrggbb>": our own icons drawn in any colour.

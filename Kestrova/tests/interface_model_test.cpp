@@ -271,7 +271,7 @@ TEST_F(InterfaceModelTest, CatalogFiguresComeFromTheCatalogOrSayUnavailable) {
   EXPECT_EQ(Catalogo::cartoes()[1].valor, "indisponível");
   EXPECT_EQ(Catalogo::cartoes()[2].valor, "indisponível");
   EXPECT_EQ(Catalogo::versao(), "0.2.0");
-  EXPECT_EQ(Catalogo::linhaDoTempo()[3].titulo, "App macOS 0.2.0");
+  EXPECT_EQ(Catalogo::linhaDoTempo()[3].titulo, "App Linux 0.2.0");
   EXPECT_EQ(Catalogo::linhaDoTempo()[4].detalhe, "planejada · aguarda seu \"sim\"");
   EXPECT_EQ(Catalogo::modulos()[0].cores.inicio.hex(), "#6366f1");
   EXPECT_EQ(Catalogo::regras()[4].texto, "Publicar OTA, App Store ou apagar exige o seu \"sim\".");

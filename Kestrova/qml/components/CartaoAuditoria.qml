@@ -12,6 +12,20 @@ Cartao {
     objectName: "auditoria"
     readonly property var painel: Workspace.painelAuditoria
     property bool copiado: false
+    // The widest digit of the rows' type: the cell of each digit of a time.
+    readonly property real larguraDigito: {
+        var maior = 0
+        for (var d = 0; d <= 9; ++d)
+            maior = Math.max(maior, metricaDigito.advanceWidth(String(d)))
+        return Math.ceil(maior)
+    }
+    FontMetrics {
+        id: metricaDigito
+        font.family: Theme.familia
+        font.pointSize: Theme.pequeno
+    }
+
+    function focarInicio() { manifesto.forceActiveFocus(Qt.TabFocusReason) }
 
     function copiarManifesto() {
         manifesto.selectAll()
@@ -89,7 +103,9 @@ Cartao {
                 implicitHeight: manifesto.implicitHeight + 20
                 radius: Theme.raioPequeno
                 color: Theme.papelFundo
-                TextEdit {
+                // A read-only text input, not a text edit: a text edit keeps
+                // Ctrl+1…6 for itself and the section shortcuts would die here.
+                TextInput {
                     id: manifesto
                     objectName: "manifesto"
                     anchors.left: parent.left
@@ -99,9 +115,8 @@ Cartao {
                     text: cartao.painel.manifesto
                     readOnly: true
                     selectByMouse: true
-                    selectByKeyboard: true
                     activeFocusOnTab: true
-                    wrapMode: TextEdit.WrapAnywhere
+                    wrapMode: TextInput.WrapAnywhere
                     color: Theme.ink
                     selectionColor: Theme.tealMedio
                     selectedTextColor: Theme.ink
@@ -163,14 +178,17 @@ Cartao {
             Layout.preferredHeight: Math.min(contentHeight, 360)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: cartao.painel.eventos
+            model: cartao.painel.modelo
             ScrollBar.vertical: ScrollBar { policy: lista.contentHeight > lista.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             Accessible.role: Accessible.List
             Accessible.name: "Eventos da auditoria"
             delegate: Rectangle {
                 id: evento
-                required property var modelData
+                required property string hora
+                required property string acao
+                required property string assunto
                 required property int index
+                readonly property var modelData: evento
                 width: ListView.view.width
                 implicitHeight: linhaEvento.implicitHeight + 16
                 color: index % 2 === 0 ? Theme.superficie : Theme.paper
@@ -185,10 +203,21 @@ Cartao {
                     anchors.leftMargin: 10
                     anchors.rightMargin: 18
                     spacing: 14
-                    Texto {
-                        text: evento.modelData.hora
-                        color: Theme.inkSuave
-                        font.pointSize: Theme.pequeno
+                    // Tabular digits: every character in a cell as wide as the
+                    // widest digit, so that times line up row under row.
+                    Row {
+                        objectName: "horaEvento"
+                        Repeater {
+                            model: evento.modelData.hora.split("")
+                            delegate: Texto {
+                                required property string modelData
+                                width: modelData === ":" ? implicitWidth : cartao.larguraDigito
+                                horizontalAlignment: Text.AlignHCenter
+                                text: modelData
+                                color: Theme.inkSuave
+                                font.pointSize: Theme.pequeno
+                            }
+                        }
                     }
                     Texto {
                         Layout.preferredWidth: 170

@@ -25,6 +25,26 @@ Rectangle {
     readonly property bool vazia: !/^https?:/i.test(String(vista.url))
     // A page the view moved to by itself (a link or a redirect) and the policy allows.
     signal paginaMudou(string endereco)
+    // A page the view was given did not load; the reason, in Portuguese, with its kind.
+    signal falhou(string motivo)
+
+    // What went wrong, said the way the address line says things.
+    function motivoDaFalha(pedido) {
+        if (pedido.status === WebEngineView.LoadStoppedStatus)
+            return "O carregamento foi interrompido antes do fim."
+        switch (pedido.errorDomain) {
+        case WebEngineView.HttpErrorDomain:
+            return "A página não carregou: o site respondeu com erro HTTP " + pedido.errorCode + "."
+        case WebEngineView.CertificateErrorDomain:
+            return "A página não carregou: o certificado do site foi recusado (erro de certificado " + pedido.errorCode + ")."
+        case WebEngineView.DnsErrorDomain:
+            return "A página não carregou: o endereço não foi encontrado (erro de DNS " + pedido.errorCode + ")."
+        case WebEngineView.ConnectionErrorDomain:
+            return "A página não carregou: a conexão com o site falhou (erro de rede " + pedido.errorCode + ")."
+        default:
+            return "A página não carregou (erro " + pedido.errorCode + ")."
+        }
+    }
 
     radius: Theme.raioPequeno
     color: Theme.superficie
@@ -103,6 +123,8 @@ Rectangle {
         anchors.margins: 1
         Accessible.name: "Página"
         profile: perfil
+        // The engine's own error pages are in English: a failure is said in the tool instead.
+        settings.errorPageEnabled: false
         // Refusing a page here, before the engine follows it, also keeps it
         // from opening a connection ahead of the request (as it does for a
         // redirect); the filter below still holds every request.
@@ -127,6 +149,9 @@ Rectangle {
                 return
             }
             limite.stop()
+            if (pedido.status === WebEngineView.LoadFailedStatus
+                    || (pedido.status === WebEngineView.LoadStoppedStatus && !raiz.esgotado))
+                raiz.falhou(raiz.motivoDaFalha(pedido))
         }
     }
 

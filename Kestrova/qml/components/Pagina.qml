@@ -26,10 +26,26 @@ Flickable {
             contentY = Math.min(Math.max(0, contentHeight - height), base + folga - height)
     }
 
+    // Over the whole page, taking nothing: it only tells whether a pointer is
+    // down. A focus a click gives needs no scrolling (the control is where the
+    // pointer is), and scrolling under a pressed pointer would move the target
+    // away before the release: a link in the page would never see its click.
+    Item {
+        parent: pagina
+        anchors.fill: parent
+        z: 100
+        PointHandler {
+            id: ponteiro
+            acceptedButtons: Qt.AllButtons
+        }
+    }
+
     Connections {
         target: pagina.Window.window
         ignoreUnknownSignals: true
         function onActiveFocusItemChanged() {
+            if (ponteiro.active)
+                return
             var item = pagina.Window.window ? pagina.Window.window.activeFocusItem : null
             for (var i = item; i; i = i.parent) {
                 if (i === coluna) {

@@ -13,7 +13,8 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 12
 
-    readonly property var entrega: Workspace.painelEntrega
+    readonly property var fluxo: Workspace.ferramentaFluxo
+    readonly property var entrega: fluxo.entrega
 
     // A titled block of text on the paper ground, a few lines at most.
     component Bloco: Rectangle {
@@ -56,7 +57,7 @@ ColumnLayout {
         Icone { nome: "terminal"; cor: Theme.teal; tamanho: 18 }
         Texto {
             Layout.fillWidth: true
-            text: Workspace.painelTemFluxo ? "Execução atual · " + Workspace.painelTitulo : "Execução atual"
+            text: painel.fluxo.temFluxo ? "Execução atual · " + painel.fluxo.titulo : "Execução atual"
             font.pointSize: Theme.destaque
             font.weight: Font.DemiBold
             Accessible.role: Accessible.Heading
@@ -66,7 +67,7 @@ ColumnLayout {
 
     Texto {
         objectName: "painelVazio"
-        visible: !Workspace.painelTemFluxo
+        visible: !painel.fluxo.temFluxo
         Layout.fillWidth: true
         color: Theme.inkSuave
         text: "Nenhum fluxo aberto. Um pedido aceito por /fluxo planejar aparece aqui, passo a passo."
@@ -74,37 +75,46 @@ ColumnLayout {
 
     ColumnLayout {
         objectName: "painelFluxo"
-        visible: Workspace.painelTemFluxo
+        visible: painel.fluxo.temFluxo
         Layout.fillWidth: true
         spacing: 12
 
         Resultado {
             objectName: "painelAviso"
-            visible: Workspace.painelAviso !== ""
+            visible: painel.fluxo.aviso !== ""
             alerta: true
             rotulo: "Aviso"
-            text: Workspace.painelAviso
+            text: painel.fluxo.aviso
         }
 
         Rotulo { text: "Trecho desidentificado que atravessou a fronteira" }
         Bloco {
             objectName: "painelTrecho"
-            text: Workspace.painelTrecho
+            text: painel.fluxo.trecho
         }
         Texto {
             Layout.fillWidth: true
             visible: text !== ""
             color: Theme.inkSuave
             font.pointSize: Theme.legenda
-            text: Workspace.painelDestino
+            text: painel.fluxo.destino
         }
 
         Repeater {
-            model: Workspace.painelPassos
+            model: painel.fluxo.passos
             delegate: Rectangle {
                 id: cartaoPasso
-                required property var modelData
-                readonly property bool parado: ["recusado", "cancelado", "parado"].indexOf(modelData.estado) >= 0
+                required property int numero
+                required property string titulo
+                required property string agente
+                required property string capacidadeRotulo
+                required property string estado
+                required property bool aguardando
+                required property string prompt
+                required property string saida
+                // The row's values under one name, as the delegate reads them.
+                readonly property var modelData: cartaoPasso
+                readonly property bool parado: ["recusado", "cancelado", "parado"].indexOf(estado) >= 0
                 Layout.fillWidth: true
                 implicitHeight: colunaPasso.implicitHeight + 24
                 radius: Theme.raioPequeno
@@ -129,7 +139,7 @@ ColumnLayout {
                             font.weight: Font.DemiBold
                         }
                         Chip { texto: cartaoPasso.modelData.agente; tom: "neutro" }
-                        Chip { texto: cartaoPasso.modelData.capacidade; tom: "neutro" }
+                        Chip { texto: cartaoPasso.capacidadeRotulo; tom: "neutro" }
                         Chip {
                             objectName: "estadoPasso" + cartaoPasso.modelData.numero
                             texto: cartaoPasso.modelData.estado
@@ -159,42 +169,48 @@ ColumnLayout {
             }
         }
 
-        ColumnLayout {
+        // A plain column, not a layout: hidden while no step waits, it must
+        // not hold back the layout around it.
+        Column {
+            id: entregaColuna
             objectName: "painelEntrega"
             visible: painel.entrega.passo !== undefined
             Layout.fillWidth: true
             spacing: 8
 
             Texto {
-                Layout.fillWidth: true
+                width: entregaColuna.width
                 font.weight: Font.DemiBold
                 text: "Entrega do passo " + painel.entrega.passo + " · " + painel.entrega.agente + " · "
-                      + painel.entrega.capacidade
+                      + painel.entrega.capacidadeRotulo
             }
             Chip {
                 visible: painel.entrega.risco !== undefined
-                texto: "risco: " + painel.entrega.risco
+                texto: "risco: " + painel.entrega.riscoRotulo
                 icone: "hand.raised"
                 tom: painel.entrega.risco === "externalWrite" ? "warn" : "teal"
             }
             Rotulo {
+                width: entregaColuna.width
                 visible: painel.entrega.linhaDeComando !== undefined
                 text: "Linha de comando que o executaria"
             }
             Bloco {
                 objectName: "painelLinhaDeComando"
+                width: entregaColuna.width
                 visible: painel.entrega.linhaDeComando !== undefined
                 text: painel.entrega.linhaDeComando !== undefined ? painel.entrega.linhaDeComando : ""
             }
             Texto {
                 objectName: "painelGuarda"
-                Layout.fillWidth: true
+                width: entregaColuna.width
                 visible: painel.entrega.guarda !== undefined
                 color: painel.entrega.guardaPermite ? Theme.tealEscuro : Theme.warn
                 text: painel.entrega.guarda !== undefined ? painel.entrega.guarda : ""
             }
             Resultado {
                 objectName: "painelRecusa"
+                width: entregaColuna.width
                 visible: painel.entrega.recusa !== undefined
                 alerta: true
                 rotulo: "Entrega recusada"
@@ -202,7 +218,7 @@ ColumnLayout {
             }
             Texto {
                 objectName: "painelNadaIniciado"
-                Layout.fillWidth: true
+                width: entregaColuna.width
                 color: Theme.inkSuave
                 text: painel.entrega.recusa !== undefined
                       ? "Nada é iniciado: ao aprovar, o passo vira um rascunho local."

@@ -5,6 +5,7 @@ import Kestrova.Models
 
 // Security: the six fixed rules and the audit trail of this session.
 Pagina {
+    id: secao
     objectName: "secaoSeguranca"
 
     RowLayout {
@@ -18,6 +19,19 @@ Pagina {
             Layout.topMargin: 8
             texto: "todas as proteções ativas"
             icone: "checkmark.shield"
+        }
+    }
+
+    // The audit trail sits below the cards, out of sight on a small window:
+    // say that it is there, and take the keyboard (and Ctrl+5) to it from here.
+    Botao {
+        objectName: "irParaAuditoria"
+        icone: "doc.text"
+        text: "Auditoria desta sessão · " + (Workspace.painelAuditoria.contagem === 1
+              ? "1 evento" : Workspace.painelAuditoria.contagem + " eventos") + " ↓"
+        onClicked: {
+            secao.mostrar(auditoria)
+            auditoria.focarInicio()
         }
     }
 
@@ -69,6 +83,7 @@ Pagina {
     }
 
     CartaoAuditoria {
+        id: auditoria
         Layout.fillWidth: true
     }
 }

@@ -55,10 +55,16 @@ GridLayout {
             onClicked: Workspace.calcularDose()
         }
         Resultado {
+            objectName: "resultadoDose"
             rotulo: "Resultado da dose"
-            text: Workspace.resultadoDose
-            tipo: Workspace.resultadoDoseTipo
+            resposta: Workspace.clinico.resultadoDose
             linhasReservadas: 2
+        }
+        Resultado {
+            objectName: "detalheDose"
+            visible: text !== ""
+            rotulo: "Sobre os números"
+            resposta: Workspace.clinico.detalheDose
         }
     }
 
@@ -82,10 +88,9 @@ GridLayout {
             onClicked: Workspace.auditarNota()
         }
         Resultado {
-            visible: Workspace.auditoriaNota !== ""
+            visible: text !== ""
             rotulo: "Achados da auditoria"
-            text: Workspace.auditoriaNota
-            tipo: Workspace.auditoriaNotaTipo
+            resposta: Workspace.clinico.auditoriaNota
         }
     }
 
@@ -108,10 +113,10 @@ GridLayout {
             onClicked: Workspace.desidentificar()
         }
         Resultado {
-            visible: Workspace.textoLimpo !== ""
+            objectName: "textoLimpo"
+            visible: text !== ""
             rotulo: "Texto desidentificado"
-            text: Workspace.textoLimpo
-            tipo: Workspace.textoLimpoTipo
+            resposta: Workspace.clinico.textoLimpo
         }
     }
 
@@ -137,8 +142,7 @@ GridLayout {
         }
         Resultado {
             rotulo: "MV"
-            text: Workspace.mvMensagem
-            tipo: Workspace.mvMensagemTipo
+            resposta: Workspace.clinico.mvMensagem
             linhasReservadas: 2
         }
     }

@@ -30,8 +30,36 @@ Grupo {
         }
     }
 
-    Interruptor {
+    // A request pulled from the remote is not a command: say so where it
+    // landed and offer the one thing that takes it on.
+    // A plain column, not a layout: hidden most of the time, it must not hold
+    // back the layouts around it.
+    Column {
+        id: pedido
+        objectName: "pedidoPuxado"
+        visible: Workspace.temPedidoPuxado
         Layout.fillWidth: true
+        spacing: 10
+        Resultado {
+            width: pedido.width
+            rotulo: "Pedido remoto"
+            resposta: Workspace.ferramentaRemota.remoto
+        }
+        Texto {
+            width: pedido.width
+            color: Theme.inkSuave
+            text: "O campo Comando tem um pedido puxado do remoto, não um comando. “Abrir fluxo com o pedido” o envia como /fluxo planejar; ainda pede o consentimento e a aprovação de cada passo."
+        }
+        Botao {
+            objectName: "abrirFluxoComPedido"
+            icone: "arrow.right"
+            text: "Abrir fluxo com o pedido"
+            onClicked: Workspace.abrirFluxoComPedido()
+        }
+    }
+
+    Interruptor {
+        objectName: "consentimento"
         text: Workspace.declaracaoConsentimento
         checked: Workspace.autorizaTrecho
         onToggled: Workspace.autorizaTrecho = checked
@@ -43,7 +71,9 @@ Grupo {
         Texto { text: "Fase"; color: Theme.inkSuave; font.weight: Font.DemiBold }
         Chip {
             objectName: "chipFase"
-            texto: Workspace.fase
+            // A run left waiting by a later request is said to be the older one.
+            texto: Workspace.ferramentaFluxo.aviso !== "" && Workspace.fase !== "sem fluxo"
+                   ? "fluxo anterior · " + Workspace.fase : Workspace.fase
             // A clock only while something waits; a finished run shows a check.
             icone: Workspace.fase === "concluído" ? "checkmark"
                  : Workspace.fase === "cancelado" ? "xmark"
@@ -62,8 +92,7 @@ Grupo {
     Resultado {
         objectName: "resposta"
         rotulo: "Resposta"
-        text: Workspace.transcricao
-        tipo: Workspace.transcricaoTipo
+        resposta: Workspace.ferramentaFluxo.transcricao
         linhasReservadas: 2
     }
 

@@ -69,9 +69,9 @@ Grupo {
         Item { Layout.fillWidth: true }
     }
     Resultado {
+        objectName: "navegacao"
         rotulo: "Navegação"
-        tipo: Workspace.navegacaoTipo
-        text: Workspace.navegacao
+        resposta: Workspace.navegador.navegacao
     }
     RowLayout {
         Layout.fillWidth: true
@@ -94,5 +94,6 @@ Grupo {
         Layout.fillWidth: true
         Layout.preferredHeight: 440
         onPaginaMudou: (endereco) => Workspace.endereco = endereco
+        onFalhou: (motivo) => Workspace.navegador.falhaDeCarregamento(motivo)
     }
 }

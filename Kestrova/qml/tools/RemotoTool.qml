@@ -11,7 +11,8 @@ Grupo {
     objectName: "ferramentaRemoto"
     titulo: "Remoto em localhost"
     icone: "iphone"
-    readonly property var painel: Workspace.painelRemoto
+    readonly property var remota: Workspace.ferramentaRemota
+    readonly property var painel: remota.painel
 
     AreaTransferenciaDoSistema {
         painel: ferramenta.painel
@@ -21,7 +22,7 @@ Grupo {
         Layout.fillWidth: true
         spacing: 10
         Texto {
-            text: "Estado do listener"
+            text: "Estado da escuta"
             color: Theme.inkSuave
         }
         Chip {
@@ -36,7 +37,7 @@ Grupo {
         Item { Layout.fillWidth: true }
     }
     Interruptor {
-        Layout.fillWidth: true
+        objectName: "aprovarRemoto"
         text: "Aprovo abrir o remoto só em localhost"
         checked: Workspace.aprovarRemoto
         onToggled: Workspace.aprovarRemoto = checked
@@ -71,9 +72,11 @@ Grupo {
     }
     // Below the buttons, so that a longer answer moves none of them.
     Resultado {
+        objectName: "statusRemoto"
         rotulo: "Remoto"
-        tipo: Workspace.remotoTipo
-        text: Workspace.remoto
+        resposta: ferramenta.remota.remoto
+        passado: !ferramenta.remota.remotoAtual
+        hora: ferramenta.remota.remotoHora
     }
     Resultado {
         objectName: "avisoToken"

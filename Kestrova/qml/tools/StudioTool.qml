@@ -22,8 +22,8 @@ Grupo {
         onClicked: Workspace.planejarStudio()
     }
     Resultado {
+        objectName: "planoStudio"
         rotulo: "Plano"
-        text: Workspace.studio
-        tipo: Workspace.studioTipo
+        resposta: Workspace.ferramentaStudio.studio
     }
 }

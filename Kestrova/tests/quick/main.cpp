@@ -10,13 +10,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQuickStyle>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -27,11 +28,12 @@
 #include <mutex>
 
 #include "ConsoleLocal.hpp"
-#include "IconeProvider.hpp"
 #include "InterfaceModel.hpp"
+#include "Preparo.hpp"
 #include "ProxyNavegacao.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/browser/resolver_rules.hpp"
+#include "kv/core/secret_store.hpp"
 
 Q_IMPORT_QML_PLUGIN(KestrovaPlugin)
 
@@ -43,6 +45,8 @@ class ServidorLocal : public QObject {
   Q_OBJECT
  public:
   using Rotas = std::function<QByteArray(const QByteArray& caminho)>;
+  // The answer that closes the connection without a byte, as a dead site would.
+  static constexpr const char* fecharSemResposta = "<fechar>";
   explicit ServidorLocal(Rotas rotas) : rotas_(std::move(rotas)) {
     connect(&servidor_, &QTcpServer::newConnection, this, &ServidorLocal::aceitar);
     servidor_.listen(QHostAddress::LocalHost, 0);
@@ -82,6 +86,10 @@ class ServidorLocal : public QObject {
         const QByteArray resposta = rotas_(caminho);
         // An empty answer never comes: the view's own time-out has to stop it.
         if (resposta.isEmpty()) return;
+        if (resposta == fecharSemResposta) {
+          conexao->abort();
+          return;
+        }
         conexao->write(resposta);
         conexao->disconnectFromHost();
       });
@@ -141,6 +149,7 @@ ServidorLocal* servidor() {
     const auto em = [](const char* host, const char* resto) { return QByteArray("http://") + host + resto; };
     if (caminho == "/") return resposta("200 OK", "<html><body><h1 id='ola'>Página local de teste</h1></body></html>");
     if (caminho == "/lento") return {};
+    if (caminho == "/fecha") return ServidorLocal::fecharSemResposta;
     if (caminho == "/permitido.png") return resposta("200 OK", "imagem");
     if (caminho == "/outra") return resposta("200 OK", "<html><body><p id='outra'>Outra página</p></body></html>");
     if (caminho == "/com-rastreador") {
@@ -189,6 +198,7 @@ ServidorLocal* servidor() {
 }
 
 struct Modelos {
+  std::shared_ptr<kv::MemorySecretStore> segredos;
   QPointer<kv::WorkspaceModel> workspace;
   QPointer<kv::InterfaceModel> interface;
 };
@@ -201,13 +211,12 @@ QHash<QQmlEngine*, Modelos>& porMotor() {
 Modelos& modelosDe(QQmlEngine* motor) {
   Modelos& m = porMotor()[motor];
   if (!m.workspace) {
-    m.workspace = new kv::WorkspaceModel(motor);
+    m.segredos = std::make_shared<kv::MemorySecretStore>();
+    m.workspace = new kv::WorkspaceModel(m.segredos, motor);
     m.workspace->setPortaRemota(0);  // never the real port
     QProcessEnvironment ambiente;
     ambiente.insert(QStringLiteral("KESTROVA_SEM_SPLASH"), QStringLiteral("1"));
     m.interface = new kv::InterfaceModel(m.workspace, ambiente, motor);
-    QQmlEngine::setObjectOwnership(m.workspace, QQmlEngine::CppOwnership);
-    QQmlEngine::setObjectOwnership(m.interface, QQmlEngine::CppOwnership);
     QObject::connect(motor, &QObject::destroyed, [motor] { porMotor().remove(motor); });
   }
   return m;
@@ -287,6 +296,27 @@ class Apoio : public QObject {
   Q_INVOKABLE void encurtarEsperaDoToken(int ms) {
     modelosDe(motor_).workspace->painelRemoto()->setEspera(std::chrono::milliseconds(ms));
   }
+  // Posts a request to the workspace's running remote as a companion would,
+  // with the token the store holds; true when the listener took it (202).
+  Q_INVOKABLE bool enviarAoRemoto(const QString& texto) {
+    Modelos& m = modelosDe(motor_);
+    const auto token = m.segredos->get("remote-token");
+    const auto porta = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(m.workspace->remoto());
+    if (!token || !*token || !porta.hasMatch()) return false;
+    const QByteArray segredo(reinterpret_cast<const char*>((*token)->data()), static_cast<qsizetype>((*token)->size()));
+    const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("statement"), m.workspace->declaracaoConsentimento()},
+                                                       {QStringLiteral("text"), texto}})
+                                 .toJson(QJsonDocument::Compact);
+    QTcpSocket conexao;
+    conexao.connectToHost(QHostAddress::LocalHost, porta.captured(1).toUShort());
+    if (!conexao.waitForConnected(3000)) return false;
+    conexao.write("POST /inbox HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + segredo +
+                  "\r\nX-Kestrova-Client: adq-xoecqs\r\nContent-Length: " + QByteArray::number(corpo.size()) +
+                  "\r\n\r\n" + corpo);
+    QByteArray resposta;
+    while (conexao.waitForReadyRead(3000)) resposta += conexao.readAll();
+    return resposta.startsWith("HTTP/1.1 202");
+  }
   Q_INVOKABLE void notificarAvisoCurto(int ms) {
     modelosDe(motor_).interface->setDuracaoAviso(std::chrono::milliseconds(ms));
   }
@@ -311,8 +341,7 @@ class Preparo : public QObject {
 
  public slots:
   void applicationAvailable() {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication::setFont(QFont(QStringLiteral("Inter"), 12));
+    kv::prepararAparencia();
     // The application's resolver rules, in the quotes that keep their blanks
     // inside one switch, then the filtering proxy as the application starts
     // it. The engine reads the switches when its first profile is made,
@@ -335,20 +364,16 @@ class Preparo : public QObject {
     std::vector<std::string> semArgumentos;
     proxy_ = kv::ProxyNavegacao::iniciar(semArgumentos, QProcessEnvironment::systemEnvironment(), std::move(opcoes));
     servidor();
-    qmlRegisterSingletonType<kv::WorkspaceModel>(
-        "Kestrova.Models", 1, 0, "Workspace",
-        [](QQmlEngine* motor, QJSEngine*) -> QObject* { return modelosDe(motor).workspace; });
-    qmlRegisterSingletonType<kv::InterfaceModel>(
-        "Kestrova.Models", 1, 0, "Interface",
-        [](QQmlEngine* motor, QJSEngine*) -> QObject* { return modelosDe(motor).interface; });
     qmlRegisterSingletonType<Apoio>("Kestrova.Teste", 1, 0, "Apoio", [](QQmlEngine* motor, QJSEngine*) -> QObject* {
       return new Apoio(motor);
     });
   }
 
+  // Each test file gets its own engine and its own pair of models, set up
+  // exactly as the application sets up its own.
   void qmlEngineAvailable(QQmlEngine* motor) {
-    motor->addImportPath(QStringLiteral("qrc:/"));
-    motor->addImageProvider(QStringLiteral("icone"), new kv::IconeProvider);
+    Modelos& m = modelosDe(motor);
+    kv::prepararMotor(*motor, *m.workspace, *m.interface);
   }
 
  private:

@@ -72,7 +72,7 @@ Item {
             compare(lista.count, antes + 3)
             var acoes = []
             for (var i = 0; i < 3; ++i)
-                acoes.push(lista.model[i].acao)
+                acoes.push(lista.model.linha(i).acao)
             compare(acoes, ["studio.planejar", "mv.escrever.recusado", "dose.calcular"], "newest first")
 
             var manifesto = achar(cartao, "manifesto")
@@ -91,7 +91,7 @@ Item {
             // A new event updates what is shown, hash included.
             var anterior = manifesto.text
             Workspace.lerMV()
-            compare(lista.model[0].acao, "mv.ler")
+            compare(lista.model.linha(0).acao, "mv.ler")
             verify(manifesto.text !== anterior)
             compare(manifesto.text, painel.manifesto)
             verify(!achar(cartao, "manifestoCopiado").visible)

@@ -140,7 +140,7 @@ Item {
             verify(achar(gaveta, "semTela").visible)
             verify(!achar(gaveta, "botaoAbrir").visible)
             verify(acharTexto(gaveta, "Módulo sem tela própria ainda. Ele abre aqui quando a integração ao Halcyra terminar."))
-            verify(acharTexto(gaveta, "pacote Swift"))
+            verify(acharTexto(gaveta, "módulo C++"))
             verify(acharTexto(gaveta, "✓ Testes só com dados sintéticos\n✓ Ações externas exigem aprovação\n✓ Auditoria única no KVCore"))
 
             Interface.detalhe = "media"

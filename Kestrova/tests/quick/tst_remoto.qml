@@ -57,7 +57,7 @@ Item {
 
             Workspace.aprovarRemoto = true
             mouseClick(botao(ferramenta, "Ligar"))
-            compare(Workspace.painelRemoto.estado, "escutando")
+            compare(Workspace.ferramentaRemota.painel.estado, "escutando")
             compare(selo.texto, "Escutando em localhost")
             verify(copiar.enabled)
 
@@ -85,7 +85,7 @@ Item {
             for (var i = 0; i < desenhados.length; ++i)
                 verify(desenhados[i].indexOf(token.substring(13)) < 0, desenhados[i])
 
-            tryCompare(Workspace.painelRemoto, "aviso", "O token saiu da área de transferência.", 5000)
+            tryCompare(Workspace.ferramentaRemota.painel, "aviso", "O token saiu da área de transferência.", 5000)
             compare(Apoio.textoDaArea(), "")
         }
     }
