@@ -29,13 +29,59 @@ bool isInitial(std::string_view written) {
 bool hasClinicalEnding(std::string_view folded) {
   using namespace std::string_view_literals;
   static constexpr std::array endings = {
-      "ico"sv,  "ica"sv,  "icos"sv, "icas"sv,  "ado"sv,  "ada"sv,   "ados"sv,  "adas"sv,   "ido"sv,   "ida"sv,
-      "idos"sv, "idas"sv, "ivo"sv,  "iva"sv,   "ivos"sv, "ivas"sv,  "oso"sv,   "osa"sv,    "osos"sv,  "osas"sv,
-      "nte"sv,  "ntes"sv, "ndo"sv,  "vel"sv,   "veis"sv, "al"sv,    "ais"sv,   "ar"sv,     "ario"sv,  "aria"sv,
-      "ismo"sv, "ite"sv,  "ites"sv, "ose"sv,   "oses"sv, "oma"sv,   "omas"sv,  "emia"sv,   "algia"sv, "patia"sv,
-      "tomia"sv, "plasia"sv, "ncia"sv, "cao"sv, "coes"sv, "ema"sv,  "eia"sv,   "ua"sv,
+      "ico"sv,
+      "ica"sv,
+      "icos"sv,
+      "icas"sv,
+      "ado"sv,
+      "ada"sv,
+      "ados"sv,
+      "adas"sv,
+      "ido"sv,
+      "ida"sv,
+      "idos"sv,
+      "idas"sv,
+      "ivo"sv,
+      "iva"sv,
+      "ivos"sv,
+      "ivas"sv,
+      "oso"sv,
+      "osa"sv,
+      "osos"sv,
+      "osas"sv,
+      "nte"sv,
+      "ntes"sv,
+      "ndo"sv,
+      "vel"sv,
+      "veis"sv,
+      "al"sv,
+      "ais"sv,
+      "ar"sv,
+      "ario"sv,
+      "aria"sv,
+      "ismo"sv,
+      "ite"sv,
+      "ites"sv,
+      "ose"sv,
+      "oses"sv,
+      "oma"sv,
+      "omas"sv,
+      "emia"sv,
+      "algia"sv,
+      "patia"sv,
+      "tomia"sv,
+      "plasia"sv,
+      "ncia"sv,
+      "cao"sv,
+      "coes"sv,
+      "ema"sv,
+      "eia"sv,
+      "ua"sv,
       // and of the Latin names of germs: "STAPHYLOCOCCUS", "PSEUDOMONAS", "PNEUMONIAE"
-      "coccus"sv, "bacter"sv, "monas"sv, "ae"sv,
+      "coccus"sv,
+      "bacter"sv,
+      "monas"sv,
+      "ae"sv,
   };
 
   for (const auto ending : endings) {
@@ -62,7 +108,7 @@ bool hasNameSpelling(std::string_view folded) {
 // Endings of drug names, which the word list does not carry either.
 bool hasDrugEnding(std::string_view folded) {
   using namespace std::string_view_literals;
-  static constexpr std::array endings = {"ina"sv, "ona"sv, "ol"sv,  "em"sv,  "ato"sv, "ida"sv, "azol"sv,
+  static constexpr std::array endings = {"ina"sv,  "ona"sv, "ol"sv,  "em"sv,  "ato"sv, "ida"sv,   "azol"sv,
                                          "pril"sv, "vir"sv, "mab"sv, "pam"sv, "lam"sv, "xacino"sv};
   for (const auto ending : endings) {
     if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
@@ -74,8 +120,8 @@ bool hasDrugEnding(std::string_view folded) {
 // names, when more words follow them ("LEITE MATERNO", "DOCE DE LEITE").
 bool isCommonThing(std::string_view folded) {
   using namespace std::string_view_literals;
-  static constexpr std::array things = {"leite"sv, "doce"sv,  "cha"sv,    "cima"sv,   "onda"sv,   "norte"sv,
-                                        "sul"sv,   "oeste"sv, "capim"sv,  "diesel"sv};
+  static constexpr std::array things = {"leite"sv, "doce"sv, "cha"sv,   "cima"sv,  "onda"sv,
+                                        "norte"sv, "sul"sv,  "oeste"sv, "capim"sv, "diesel"sv};
   return std::find(things.begin(), things.end(), folded) != things.end();
 }
 
@@ -83,8 +129,8 @@ bool isCommonThing(std::string_view folded) {
 // streets are named after them.
 bool isNumberWord(std::string_view folded) {
   using namespace std::string_view_literals;
-  static constexpr std::array numbers = {"dois"sv, "duas"sv,  "tres"sv, "quatro"sv, "cinco"sv, "seis"sv,
-                                         "sete"sv, "oito"sv,  "nove"sv, "dez"sv,    "onze"sv,  "doze"sv,
+  static constexpr std::array numbers = {"dois"sv,  "duas"sv,   "tres"sv,  "quatro"sv, "cinco"sv, "seis"sv,
+                                         "sete"sv,  "oito"sv,   "nove"sv,  "dez"sv,    "onze"sv,  "doze"sv,
                                          "treze"sv, "quinze"sv, "vinte"sv, "trinta"sv};
   return std::find(numbers.begin(), numbers.end(), folded) != numbers.end();
 }
@@ -106,28 +152,22 @@ Weight weigh(std::string_view word, const std::string& folded, bool detached, co
     if (!detached) return Weight::strong;
     // Where a sentence may start, a word that is also a common one ("Bom") says less.
     switch (listing(word, lexicon)) {
-      case NameLexicon::Listing::common:
-        return Weight::none;
-      case NameLexicon::Listing::both:
-        return Weight::weak;
-      default:
-        return Weight::strong;
+      case NameLexicon::Listing::common: return Weight::none;
+      case NameLexicon::Listing::both: return Weight::weak;
+      default: return Weight::strong;
     }
   }
   if (!isCapitals(word)) return Weight::none;
   switch (listing(word, lexicon)) {
-    case NameLexicon::Listing::properNoun:
-      return Weight::strong;
-    case NameLexicon::Listing::both:
-      return Weight::weak;
+    case NameLexicon::Listing::properNoun: return Weight::strong;
+    case NameLexicon::Listing::both: return Weight::weak;
     case NameLexicon::Listing::unlisted: {
       if (folded.size() < 4 || !hasVowel(folded) || hasClinicalEnding(folded)) return Weight::none;
       const bool listMissing = (lexicon != nullptr ? *lexicon : NameLexicon::shared()).empty();
       const bool spelledAsName = hasNameSpelling(folded) && !hasDrugEnding(folded);
       return listMissing || spelledAsName ? Weight::weak : Weight::faint;
     }
-    case NameLexicon::Listing::common:
-      return Weight::none;
+    case NameLexicon::Listing::common: return Weight::none;
   }
   return Weight::none;
 }
@@ -165,8 +205,28 @@ struct NameGroups {
   bool single = false;
 };
 
-void titledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
-                 NameGroups& found) {
+std::size_t bareEnd(const Word& word) {
+  const auto plain = withoutFinalPeriod(bare(word.text));
+  return word.offset + static_cast<std::size_t>(plain.data() - word.text.data()) + plain.size();
+}
+
+std::size_t bareBegin(const Word& word) {
+  const auto plain = bare(word.text);
+  return word.offset + static_cast<std::size_t>(plain.data() - word.text.data());
+}
+
+// Which kind of cue led to the name.
+std::string_view titleRule(unsigned titleRoles, std::string_view titleKey) {
+  if (titleRoles & role::guardTitle) return "nome.titulo";
+  if (titleKey == "nome" || titleKey == "apelido" || titleKey == "completo" || titleKey == "social" ||
+      titleKey == "chama" || titleKey == "chama-se" || titleKey == "como") {
+    return "nome.rotulo";
+  }
+  return "nome.parentesco";
+}
+
+void titledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, NameGroups& found,
+                 Reporter& out) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     // De-identifier tokens ("[NOME]") are not titles.
     if (all[i].text.starts_with('[') || all[i].text.size() > 24) continue;
@@ -193,8 +253,7 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       if (first == "d" && all[i].text != "D.") continue;
     }
 
-    const std::string_view titleWord =
-        separated ? std::string_view() : withoutQuotesAndBrackets(all[start - 1].text);
+    const std::string_view titleWord = separated ? std::string_view() : withoutQuotesAndBrackets(all[start - 1].text);
     bool extended = separated || !(titleRoles & role::guardTitle);
     bool afterComma = false;
     if (!titleWord.empty()) {
@@ -229,6 +288,8 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     bool alone = false;
     bool aloneFollowed = false;
     bool closed = false;
+    std::size_t firstName = all.size();
+    std::size_t lastName = 0;
     const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
     for (; j < all.size() && names.size() < 5; ++j) {
       std::string_view written = all[j].text;
@@ -246,10 +307,10 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       const std::string folded = NameLexicon::folded(word);
       if (!names.empty() && (roles(folded) & role::connector)) continue;
       const std::size_t titleEnd = all[start - 1].offset + all[start - 1].text.size();
-      const bool detached = afterComma || separated ||
-                            (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') !=
-                                              std::string_view::npos ||
-                                          written.ends_with(':')));
+      const bool detached =
+          afterComma || separated ||
+          (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') != std::string_view::npos ||
+                        written.ends_with(':')));
       const Weight weight = weigh(word, folded, detached, lexicon);
       if (weight == Weight::none) break;
       if (names.empty() && weight == Weight::weak && !(roles(folded) & (role::month | role::unit))) {
@@ -267,6 +328,8 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
         aloneFollowed = given && !joined && !folded.ends_with('s') && !isCommonThing(folded);
       }
       names.push_back(weight);
+      firstName = std::min(firstName, j);
+      lastName = j;
       if (endsName(written)) {
         closed = true;
         break;
@@ -282,22 +345,27 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       weak += weight == Weight::weak ? 1 : 0;
     }
     const std::size_t faint = names.size() - strong - weak;
-    const bool isName = strong > 0 || (weak >= 1 && weak + faint >= 2) ||
-                        (weak + faint >= 1 && (titleRoles & role::strongTitle));
+    const bool isName =
+        strong > 0 || (weak >= 1 && weak + faint >= 2) || (weak + faint >= 1 && (titleRoles & role::strongTitle));
     if (!isName) continue;
     (names.size() >= 2 ? found.full : found.single) = true;
+    if (firstName < all.size()) {
+      out.spot(titleRule(titleRoles, all[start - 1].key), bareBegin(all[firstName]), bareEnd(all[lastName]));
+    }
   }
 }
 
 // "Paciente: Ana Lima D’Ávila" leaves "[NOME] D'Ávila" once the label and
 // the words the de-identifier could read are gone; "Souza‐Lima" leaves "[NOME]-Lima".
-void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, NameGroups& found) {
+void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, NameGroups& found, Reporter& out) {
   static constexpr std::string_view token = "[NOME]";
   for (std::size_t at = reading.find(token); at != std::string_view::npos; at = reading.find(token, at + 1)) {
     std::string_view rest = reading.substr(at + token.size());
     if (rest.size() >= 2 && (rest[0] == '-' || rest[0] == '\'') && rest[1] != ' ' && rest[1] != '\n' &&
         !(rest[1] >= '0' && rest[1] <= '9')) {
       found.full = true;
+      const auto tail = rest.substr(0, rest.find_first_of(" \t\r\n,;"));
+      out.spot("nome.resto", at, at + token.size() + tail.size());
       continue;
     }
     // Surname first, as hospital systems print it: "SOUZA, MARIA" leaves
@@ -318,20 +386,26 @@ void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, Na
       if (knownName && (isTitleCase(word) || isCapitals(word)) &&
           weigh(word, NameLexicon::folded(word), true, lexicon) != Weight::none) {
         found.full = true;
+        const auto wordAt = static_cast<std::size_t>(word.data() - reading.data());
+        out.spot("nome.resto", at, wordAt + word.size());
       }
       continue;
     }
-    if (weigh(word, NameLexicon::folded(word), false, lexicon) != Weight::none) found.full = true;
+    if (weigh(word, NameLexicon::folded(word), false, lexicon) != Weight::none) {
+      found.full = true;
+      const auto wordAt = static_cast<std::size_t>(word.data() - reading.data());
+      out.spot("nome.resto", at, wordAt + word.size());
+    }
   }
 }
 
 }  // namespace
 
-void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
-               StrictReading::Findings& findings) {
+void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
   NameGroups found;
-  titledNames(reading, all, lexicon, found);
-  nameLeftAfterToken(reading, lexicon, found);
+  auto& findings = out.findings();
+  titledNames(reading, all, lexicon, found, out);
+  nameLeftAfterToken(reading, lexicon, found, out);
   if (found.full) {
     addHard(findings, "PATIENT_FULL_NAME");
   } else if (found.single) {

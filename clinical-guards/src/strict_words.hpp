@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "finding_rules.hpp"
 #include "kv/clinical-guards/name_lexicon.hpp"
 #include "kv/clinical-guards/strict_reading.hpp"
 #include "word_edges.hpp"
@@ -14,7 +15,7 @@
 namespace kv::strict {
 
 struct Word {
-  std::string_view text;  // as written, punctuation included
+  std::string_view text;   // as written, punctuation included
   std::size_t offset = 0;  // byte offset in the reading
   std::string key;         // key(text), worked out once
   unsigned roles = 0;      // roles(key)
@@ -66,10 +67,36 @@ NameLexicon::Listing listing(std::string_view word, const NameLexicon* lexicon);
 void addHard(StrictReading::Findings& findings, std::string_view code);
 void addSoft(StrictReading::Findings& findings, std::string_view code);
 
-void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
-               StrictReading::Findings& findings);
-void findNumbers(std::string_view reading, const std::vector<Word>& all, StrictReading::Findings& findings);
-void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
-                StrictReading::Findings& findings);
+// Where the rules report what they find. Without spots wanted, the first
+// finding of a kind settles the verdict and a rule may stop looking.
+class Reporter {
+ public:
+  Reporter(StrictReading::Findings& findings, std::vector<findings::Spot>* spots)
+      : findings_(findings), spots_(spots) {}
+
+  bool locating() const { return spots_ != nullptr; }
+  // An identifier at [begin, end) of the reading; true when the rule may stop.
+  bool identifier(std::string_view ruleId, std::size_t begin, std::size_t end) {
+    findings_.identifierRemains = true;
+    spot(ruleId, begin, end);
+    return !locating();
+  }
+  void spot(std::string_view ruleId, std::size_t begin, std::size_t end) {
+    if (spots_ != nullptr && end > begin) spots_->push_back({ruleId, begin, end});
+  }
+  StrictReading::Findings& findings() { return findings_; }
+
+ private:
+  StrictReading::Findings& findings_;
+  std::vector<findings::Spot>* spots_;
+};
+
+void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out);
+void findNumbers(std::string_view reading, const std::vector<Word>& all, Reporter& out);
+void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out);
+
+// Every stricter rule over one reading, with where each found something.
+StrictReading::Findings examineLocated(std::string_view reading, const NameLexicon* lexicon,
+                                       std::vector<findings::Spot>* spots);
 
 }  // namespace kv::strict
