@@ -11,6 +11,7 @@
 #include "kv/clinical-guards/name_lexicon.hpp"
 #include "kv/clinical-guards/strict_reading.hpp"
 #include "word_edges.hpp"
+#include "word_table.hpp"
 
 namespace kv::strict {
 
@@ -31,25 +32,9 @@ using word_edges::withoutFinalPeriod;
 // The folded bare word without its final period: "Sra." and "SRA" give "sra".
 std::string key(std::string_view word);
 
-namespace role {
-inline constexpr unsigned title = 1u << 0;         // a name may follow: "paciente", "tia", "chamada"
-inline constexpr unsigned guardTitle = 1u << 1;    // one of the identity guard's own titles
-inline constexpr unsigned strongTitle = 1u << 2;   // only a name follows: "Sra.", "Dona", "chamada"
-inline constexpr unsigned abbreviation = 1u << 3;  // a title that may end with a period
-inline constexpr unsigned pairStart = 1u << 4;     // first word of a two-word title: "filho de"
-inline constexpr unsigned connector = 1u << 5;     // inside a name: "da", "dos", "e"
-inline constexpr unsigned notAName = 1u << 6;      // eponyms, scores, places and grammatical words
-inline constexpr unsigned recordLabel = 1u << 7;   // "pront.", "matrícula", "registro"
-inline constexpr unsigned street = 1u << 8;        // "Rua", "Av.", "Travessa"
-inline constexpr unsigned month = 1u << 9;         // "maio", "mai"
-inline constexpr unsigned documentCue = 1u << 10;  // "CPF", "RG", "tel", "celular"
-inline constexpr unsigned dateCue = 1u << 11;      // "em", "nascido", "DN"
-inline constexpr unsigned unit = 1u << 12;         // "anos", "mg", "h": a number with it is a measure
-}  // namespace role
-
-unsigned roles(std::string_view key);
-// Roles of a two-word title ("filho de", "se chama"), 0 when the pair is none.
-unsigned pairRoles(std::string_view firstKey, std::string_view secondKey);
+using word_table::pairRoles;
+using word_table::roles;
+namespace role = word_table::role;
 
 // "Maria", "Souza-Lima", "D'Ávila": a capital, then lower-case letters.
 bool isTitleCase(std::string_view word);
