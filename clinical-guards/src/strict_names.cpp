@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "person_names.hpp"
 #include "strict_words.hpp"
 
 namespace kv::strict {
@@ -148,6 +149,14 @@ bool isNumberWord(std::string_view folded) {
 Weight weigh(std::string_view word, const std::string& folded, bool detached, const NameLexicon* lexicon) {
   const unsigned wordRoles = roles(folded);
   if ((wordRoles & (role::notAName | role::title)) || isNumberWord(folded)) return Weight::none;
+  // A given name or surname counts in any letter case; one that is also an
+  // ordinary word ("Rosa", "Campos") only written as a name, and beside another.
+  const unsigned person = person_names::Lexicon::shared().kinds(folded);
+  if (person & (person_names::kind::given | person_names::kind::surname)) {
+    const bool written = isTitleCase(word) || isCapitals(word);
+    if (!(person & person_names::kind::common) && (written || isLowerCase(word))) return Weight::strong;
+    if (written && !(wordRoles & (role::month | role::unit))) return Weight::weak;
+  }
   if (isTitleCase(word) || isJoinedTitleCase(word)) {
     if (!detached) return Weight::strong;
     // Where a sentence may start, a word that is also a common one ("Bom") says less.
@@ -215,6 +224,21 @@ std::size_t bareBegin(const Word& word) {
   return word.offset + static_cast<std::size_t>(plain.data() - word.text.data());
 }
 
+// The index of the word ending a person field label that starts at `i`
+// ("Titular do plano:", "Nome da mãe:"), or `i` when there is none.
+std::size_t fieldLabelEnd(std::string_view reading, const std::vector<Word>& all, std::size_t i) {
+  if (!(all[i].roles & role::personKey) || all[i].text.ends_with(':')) return i;
+  for (std::size_t k = i + 1; k < all.size() && k <= i + 3; ++k) {
+    const auto between = reading.substr(all[k - 1].offset, all[k].offset - all[k - 1].offset);
+    if (between.find('\n') != std::string_view::npos) return i;
+    const auto written = all[k].text;
+    if (written.ends_with(':')) return k;
+    const char last = written.back();
+    if (last == '.' || last == ',' || last == ';' || last == '!' || last == '?') return i;
+  }
+  return i;
+}
+
 // Which kind of cue led to the name.
 std::string_view titleRule(unsigned titleRoles, std::string_view titleKey) {
   if (titleRoles & role::guardTitle) return "nome.titulo";
@@ -239,6 +263,16 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     }
     // "Paciente:-", "Paciente=" end with the marks that lead to a name.
     bool separated = false;
+    bool labelled = false;
+    // A field label of a few words that names a person: "Titular do plano:", "Contato de emergência:".
+    if (titleRoles == 0) {
+      if (const auto labelEnd = fieldLabelEnd(reading, all, i); labelEnd > i) {
+        titleRoles = role::title | role::strongTitle;
+        start = labelEnd + 1;
+        separated = true;
+        labelled = true;
+      }
+    }
     if (titleRoles == 0) {
       titleRoles = all[i].roles;
       start = i + 1;
@@ -256,9 +290,13 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     const std::string_view titleWord = separated ? std::string_view() : withoutQuotesAndBrackets(all[start - 1].text);
     bool extended = separated || !(titleRoles & role::guardTitle);
     bool afterComma = false;
+    bool afterSemicolon = false;
     if (!titleWord.empty()) {
       const char last = titleWord.back();
       if (last == '!' || last == '?') continue;
+      // After a semicolon a new clause starts: only a known name continues
+      // the title there ("Paciente; Maria Souza", not "ao responsável.; Otite média").
+      afterSemicolon = last == ';';
       if (last == '.' && !(roles(key(titleWord)) & role::abbreviation)) continue;
       // After a comma or a semicolon a capitalised word may open a new clause.
       afterComma = last == ',' || last == ';';
@@ -288,6 +326,7 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     bool alone = false;
     bool aloneFollowed = false;
     bool closed = false;
+    bool possessiveSkipped = false;
     std::size_t firstName = all.size();
     std::size_t lastName = 0;
     const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
@@ -306,11 +345,18 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       const std::string_view word = withoutFinalPeriod(bare(written));
       const std::string folded = NameLexicon::folded(word);
       if (!names.empty() && (roles(folded) & role::connector)) continue;
+      // A person named through another: "sobrinho do Henrique", "tia da Maria".
+      if (names.empty() && !possessiveSkipped && j == start && folded != "e" && (roles(folded) & role::connector) &&
+          !(titleRoles & role::pairStart)) {
+        possessiveSkipped = true;
+        continue;
+      }
       const std::size_t titleEnd = all[start - 1].offset + all[start - 1].text.size();
       const bool detached =
           afterComma || separated ||
           (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') != std::string_view::npos ||
                         written.ends_with(':')));
+      if (afterSemicolon && !person_names::Lexicon::shared().isNameWord(folded)) break;
       const Weight weight = weigh(word, folded, detached, lexicon);
       if (weight == Weight::none) break;
       if (names.empty() && weight == Weight::weak && !(roles(folded) & (role::month | role::unit))) {
@@ -350,7 +396,9 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     if (!isName) continue;
     (names.size() >= 2 ? found.full : found.single) = true;
     if (firstName < all.size()) {
-      out.spot(titleRule(titleRoles, all[start - 1].key), bareBegin(all[firstName]), bareEnd(all[lastName]));
+      const bool colon = all[start - 1].text.ends_with(':');
+      out.spot(labelled || colon ? "nome.rotulo" : titleRule(titleRoles, all[start - 1].key), bareBegin(all[firstName]),
+               bareEnd(all[lastName]));
     }
   }
 }
