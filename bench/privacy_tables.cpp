@@ -8,12 +8,26 @@
 
 #include "../clinical-guards/tests/principle_cases.hpp"
 #include "kv/clinical-guards/guarded_excerpt.hpp"
+#ifdef KV_EXPLAIN
+#include "kv/clinical-guards/excerpt_findings.hpp"
+#endif
 
 int main(int argc, char** argv) {
   using namespace kv;
   const bool verbose = argc > 1 && std::string(argv[1]) == "-v";
   const AgentConsent consent{true, std::string(AgentConsent::requiredStatement)};
   const EgressDestination cursor = destination::LocalProvider{"cursor"};
+#ifdef KV_EXPLAIN
+  // "-e TEXT": the findings of one text, to see why it is refused.
+  if (argc > 2 && std::string(argv[1]) == "-e") {
+    const std::string_view text = argv[2];
+    for (const auto& f : ExcerptIssuer::issueExplained(text, consent, cursor, true).findings) {
+      std::printf("%s [%zu,%zu) %.*s\n", f.ruleId.c_str(), f.begin, f.end, static_cast<int>(f.end - f.begin),
+                  text.data() + f.begin);
+    }
+    return 0;
+  }
+#endif
   const auto refused = [&](std::string_view text) { return !ExcerptIssuer::issue(text, consent, cursor, true); };
   std::map<std::string, std::pair<int, int>> forms;
   std::map<std::string, std::pair<int, int>> twins;

@@ -32,6 +32,7 @@ StrictReading::Findings examineLocated(std::string_view reading, const NameLexic
   Reporter out(findings, spots);
   const auto all = words(reading);
   findNames(reading, all, lexicon, out);
+  findUntitledNames(reading, all, lexicon, out);
   findNumbers(reading, all, out);
   findPlaces(reading, all, lexicon, out);
   return findings;

@@ -3,6 +3,7 @@
 // the roles a key plays (title, relation word, record label, street word ...).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,8 @@ class Reporter {
 };
 
 void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out);
+void findUntitledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
+                       Reporter& out);
 void findNumbers(std::string_view reading, const std::vector<Word>& all, Reporter& out);
 void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out);
 

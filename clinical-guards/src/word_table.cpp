@@ -90,6 +90,11 @@ const Roles& table() {
              "dra",      "equipe",    "plantonista", "sintetico", "sintetica", "alfa",    "beta"},
          role::notAName | role::guardNotAName);
     give(t, {"doutor", "doutora"}, role::notAName);
+    give(t,
+         {"dr", "dra", "doutor", "doutora", "enf", "enfa", "enfermeira", "enfermeiro", "prof", "profa", "fisio",
+          "residente", "interno", "interna", "plantonista", "preceptor", "preceptora", "crm", "coren",
+          "nutricionista", "fisioterapeuta", "psicologa", "psicologo", "tecnica", "tecnico", "assistente"},
+         role::clinician);
     // Words of grammar that the word list also carries capitalised because place names begin with them.
     give(t, {"sem",    "nao",   "com",    "em",    "entre",  "dentro", "fora",   "me",    "era",   "fica", "passa",
              "volta",  "sai",   "ver",    "dar",   "abaixo", "acima",  "alem",   "ate",   "apos",  "sob",  "sobre",

@@ -35,8 +35,10 @@ inline constexpr unsigned dwellingUnit = 1u << 19;   // "apto", "bloco", "casa",
 inline constexpr unsigned ruralProperty = 1u << 20;  // "sítio", "fazenda", "chácara"
 inline constexpr unsigned measureLabel = 1u << 21;   // vital signs and laboratory: "FC", "glicemia", "diurese"
 inline constexpr unsigned careEvent = 1u << 22;      // a day and month after it is a date: "consulta", "cirurgia"
-inline constexpr unsigned commonStreet = 1u
-                                         << 23;  // a thoroughfare type that is also an ordinary word: "via", "acesso"
+// A thoroughfare type that is also an ordinary word: "via", "acesso".
+inline constexpr unsigned commonStreet = 1u << 23;
+// The name after it is the clinician's: "Dr.", "Enf.", "Profa.".
+inline constexpr unsigned clinician = 1u << 24;
 }  // namespace role
 
 // Roles of a key (folded, without its final period).
