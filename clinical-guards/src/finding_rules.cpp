@@ -47,6 +47,11 @@ const std::vector<Rule>& rules() {
       {"data.ano_curto", K::data, "Data com ano de dois dígitos", dataMarker},
       {"data.mes_ano", K::data, "Mês e ano", dataMarker},
       {"data.extenso", K::data, "Data com mês por extenso", dataMarker},
+      {"data.compacta", K::data, "Data compacta, com o mês em letras", dataMarker},
+      {"data.romana", K::data, "Data com o mês em algarismos romanos", dataMarker},
+      {"data.por_extenso", K::data, "Data dita em palavras", dataMarker},
+      {"data.dia_mes", K::data, "Dia e mês de um evento", dataMarker},
+      {"data.titulo", K::data, "Dia e mês como título", dataMarker},
       {"contato.email", K::contato, "Endereço de e-mail", contatoMarker},
       {"endereco.logradouro", K::endereco, "Endereço com logradouro e número", enderecoMarker},
       // A refusal no rule placed, narrowed to the words refused alone.
