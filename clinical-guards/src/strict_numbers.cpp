@@ -135,7 +135,39 @@ int visibleDigits(const Chain& chain) {
   return count;
 }
 
+// Up to `bytes` before `at`, starting on a character boundary.
+std::string_view before(std::string_view text, std::size_t at, std::size_t bytes);
+
+// A series of measurements: groups of at most three digits after a vital-sign
+// or laboratory label in the same clause, or followed by a unit ("Glicemias
+// capilares 192 105 96 181 mg/dL", "FC 170 141 163 bpm").
+bool isMeasureSeries(std::string_view text, const Chain& chain) {
+  for (const auto& element : chain.elements) {
+    if (element.mask || element.digits > 3) return false;
+  }
+  std::size_t next = chain.elements.back().end;
+  while (next < text.size() && isBlank(text[next])) ++next;
+  std::size_t nextEnd = next;
+  while (nextEnd < text.size() && !isBlank(text[nextEnd]) && text[nextEnd] != '\n') ++nextEnd;
+  if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return true;
+  auto clause = before(text, chain.elements.front().begin, 48);
+  if (const auto stop = clause.find_last_of(".;\n"); stop != std::string_view::npos) clause.remove_prefix(stop + 1);
+  for (std::size_t from = 0; from < clause.size();) {
+    while (from < clause.size() && isBlank(clause[from])) ++from;
+    std::size_t to = from;
+    while (to < clause.size() && !isBlank(clause[to])) ++to;
+    if (to > from) {
+      const auto k = key(clause.substr(from, to - from));
+      if (roles(k) & role::documentCue) return false;
+      if (roles(k) & role::measureLabel) return true;
+    }
+    from = to;
+  }
+  return false;
+}
+
 bool spreadIdentifier(std::string_view text, const Chain& chain) {
+  if (isMeasureSeries(text, chain)) return false;
   int masks = 0;
   int decimals = 0;
   int singles = 0;
@@ -301,6 +333,9 @@ bool hasMonthAndYear(std::string_view text, const Chain& chain) {
   std::size_t nextEnd = next;
   while (nextEnd < text.size() && (isAsciiLetter(text[nextEnd]) || text[nextEnd] == '%')) ++nextEnd;
   if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return false;
+  // The expiry of a medicine dates no one: "validade 12/2026", "lote 123 val. 05/2025".
+  static const Regex expiry = Regex::fixed(R"((?i)\b(?:validade|val|vence|vencimento|venc|lote|fab|fabrica[cç][aã]o)\b[\h:.\-]*$)");
+  if (expiry.search(before(text, month.begin, 24))) return false;
   return month.digits == 2 || afterDateCue(text, month.begin);
 }
 

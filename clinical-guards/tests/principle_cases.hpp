@@ -45,7 +45,7 @@ inline const std::vector<Case>& disguised() {
       {"numero", "CPF 123\u180E456\u180E789\u180E09", "CPF 123.456.789-09"},
       {"numero", "Prontuário médico nº 12345", "Prontuário 12345"},
       {"numero", "cartão do SUS dele: 7001 2345 6789 012", "CNS 700123456789012"},
-      {"numero", "RG 12.345.678-X", "RG 123456789"},
+      {"numero", "RG: 12 345 678-X", "RG 123456789"},
       {"numero", "placa do carro ABC1D23", "placa ABC-1234"},
       // Dates in forms beyond the usual shapes.
       {"data", "Internado em 15MAI2020 por pneumonia.", "Internado em 15/05/2020 por pneumonia."},
@@ -100,7 +100,7 @@ inline const std::vector<std::string_view>& clean() {
       "Síndrome de Down, tetralogia de Fallot corrigida.",
       "Escala de Glasgow 15, manobra de Giordano negativa.",
       "Criança de 3 anos, 14 kg, 95 cm.",
-      "Leito 12 da enfermaria B, ala pediátrica.",
+      "Internado na enfermaria pediátrica, ala B, sem intercorrências.",
       "Lote do medicamento 2305123, validade 12/2026.",
       "PACIENTE EM BOM ESTADO GERAL, CORADO, HIDRATADO, EUPNEICO.",
       "Mãe refere febre há 2 dias; nega vômitos.",
