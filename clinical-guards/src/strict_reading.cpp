@@ -34,6 +34,7 @@ StrictReading::Findings examineLocated(std::string_view reading, const NameLexic
   findNames(reading, all, lexicon, out);
   findUntitledNames(reading, all, lexicon, out);
   findNumbers(reading, all, out);
+  if (out.locating() || !findings.identifierRemains) findReadDigits(reading, all, out);
   findPlaces(reading, all, lexicon, out);
   return findings;
 }
