@@ -52,6 +52,7 @@ const std::vector<Rule>& rules() {
       {"data.por_extenso", K::data, "Data dita em palavras", dataMarker},
       {"data.dia_mes", K::data, "Dia e mês de um evento", dataMarker},
       {"data.titulo", K::data, "Dia e mês como título", dataMarker},
+      {"numero.placa", K::numero, "Placa de veículo", documentoMarker},
       {"numero.letras", K::numero, "Número com letras no lugar de dígitos", documentoMarker},
       {"numero.simbolos", K::numero, "Número com símbolos entre os dígitos", documentoMarker},
       {"numero.extenso", K::numero, "Número ditado por extenso", documentoMarker},

@@ -192,7 +192,13 @@ bool spreadIdentifier(std::string_view text, const Chain& chain) {
   const auto groups = layout(chain);
   const bool mobileLayout =
       groups == std::vector<int>{1, 4, 4} || groups == std::vector<int>{5, 4} || groups == std::vector<int>{1, 8};
-  return mobileLayout && masks == 0 && decimals == 0 && !allSlashLike && text[chain.elements.front().begin] == '9';
+  if (mobileLayout && masks == 0 && decimals == 0 && !allSlashLike && text[chain.elements.front().begin] == '9') {
+    return true;
+  }
+  // Nine digits from a 9 in blank-separated groups of any size: a mobile read out in pairs ("98 12 21 84 5").
+  const bool blanksOnly = std::all_of(chain.joins.begin(), chain.joins.end(), isBlankOnly);
+  return blanksOnly && masks == 0 && decimals == 0 && visible == 9 && chain.elements.size() <= 5 &&
+         text[chain.elements.front().begin] == '9';
 }
 
 // Up to `bytes` before `at`, starting on a character boundary.
@@ -342,7 +348,7 @@ bool hasMonthAndYear(std::string_view text, const Chain& chain) {
 // "pront. 12345", "matrícula: 4521", "registro hospitalar 45.321", "atendimento nº 8812".
 bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all, Reporter& out) {
   static const Regex labelled = Regex::fixed(
-      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|matr\.?|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc))?[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
+      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|matr\.?|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc|m[eé]dico|cl[ií]nico|d[oa]\h+\p{L}{2,12}|\p{L}{3,12}(?=\h+n[ºo°]))){0,2}[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
   static const Regex numbered =
       Regex::fixed(R"((?i)^(?:atendimento|ficha)\h*(?:n[ºo°]?\.?|n[uú]mero|#)\h*:?\h*\d{2,})");
   for (const auto& word : all) {
@@ -409,6 +415,16 @@ bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all, Re
   return false;
 }
 
+// A vehicle plate, old or Mercosul: "ABC-1234", "ABC1D23".
+bool hasPlate(std::string_view text, Reporter& out) {
+  if (text.find_first_of("0123456789") == std::string_view::npos) return false;
+  static const Regex plate = Regex::fixed(R"(\b[A-Z]{3}-?\d[A-Z0-9]\d{2}\b)");
+  for (const auto& match : plate.findAll(text)) {
+    if (out.identifier("numero.placa", match.whole.begin, match.whole.end)) return true;
+  }
+  return false;
+}
+
 // "prontuário 12 345" leaves "[PRONTUARIO] 345"; a number on the next line as well.
 bool hasRecordContinued(std::string_view text, Reporter& out) {
   static constexpr std::string_view token = "[PRONTUARIO]";
@@ -452,7 +468,7 @@ std::string_view chainRule(std::string_view reading, const Chain& chain) {
 
 void findNumbers(std::string_view reading, const std::vector<Word>& all, Reporter& out) {
   if (hasRecordContinued(reading, out) || hasLabelledRecord(reading, all, out) || hasWrittenDate(reading, all, out) ||
-      hasLabelledDocument(reading, all, out) || findDates(reading, out)) {
+      hasLabelledDocument(reading, all, out) || findDates(reading, out) || hasPlate(reading, out)) {
     return;
   }
   for (const auto& chain : chains(reading)) {
