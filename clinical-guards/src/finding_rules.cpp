@@ -58,6 +58,10 @@ const std::vector<Rule>& rules() {
       {"numero.extenso", K::numero, "Número ditado por extenso", documentoMarker},
       {"contato.email", K::contato, "Endereço de e-mail", contatoMarker},
       {"endereco.logradouro", K::endereco, "Endereço com logradouro e número", enderecoMarker},
+      {"estrutura.hl7", K::estrutura, "Campo de identificação em segmento HL7", documentoMarker},
+      {"estrutura.json", K::estrutura, "Campo de pessoa ou documento em JSON", documentoMarker},
+      {"estrutura.tabela", K::estrutura, "Coluna de pessoa ou documento em tabela", documentoMarker},
+      {"estrutura.chave_valor", K::estrutura, "Campo de documento com valor", documentoMarker},
       // A refusal no rule placed, narrowed to the words refused alone.
       {"numero.outro", K::numero, "Identificador", documentoMarker},
   };

@@ -83,6 +83,8 @@ void findUntitledNames(std::string_view reading, const std::vector<Word>& all, c
 void findNumbers(std::string_view reading, const std::vector<Word>& all, Reporter& out);
 // The number rules on the digits a reader sees where the text spells or hides them.
 void findReadDigits(std::string_view reading, const std::vector<Word>& all, Reporter& out);
+// Structured records whose person or identifier fields hold a value.
+void findStructures(std::string_view reading, Reporter& out);
 // Dates beyond the numeric shapes; true when the reporter may stop.
 bool findDates(std::string_view reading, Reporter& out);
 void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out);

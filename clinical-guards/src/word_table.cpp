@@ -222,9 +222,9 @@ const Roles& table() {
              "cep",           "passaporte",  "nis",       "pis",        "ctps",        "cnh",         "endereco",
              "logradouro",    "bairro",      "rua",       "nascimento", "nasc",        "dn",          "email",
              "e-mail",        "prontuario",  "matricula", "registro",   "mrn",         "atendimento", "phone",
-             "address",       "birth",       "birthdate", "dob",        "mrn",         "ssn",         "id",
+             "address",       "birth",       "birthdate", "dob",        "ssn",
              "identificador", "codigo",      "numero",    "data",       "complemento", "municipio",   "cidade",
-             "naturalidade",  "carteirinha", "convenio",  "plano",      "leito",       "placa"},
+             "naturalidade",  "carteirinha", "convenio",  "leito",       "placa"},
          role::identifierKey);
     return t;
   }();

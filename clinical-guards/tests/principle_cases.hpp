@@ -62,7 +62,7 @@ inline const std::vector<Case>& disguised() {
       {"estrutura", "nome,idade,diagnóstico\nEsther Queiroz,4,asma", "Paciente Esther Queiroz, 4 anos, asma"},
       {"estrutura", "| Paciente | Idade |\n|---|---|\n| Benício Farias | 3 |", "Paciente Benício Farias, 3 anos"},
       {"estrutura", "nome\tleito\nBenício Farias\t12", "Paciente Benício Farias"},
-      {"estrutura", "{\"cpf\": \"32305790708\"}", "CPF 323.057.907-08"},
+      {"estrutura", "{\"responsavel\": \"Roseli Farias\"}", "Responsável: Roseli Farias"},
       {"estrutura", "NK1|1|FARIAS^ROSELI|MAE", "Mãe Roseli Farias"},
       // Addresses, units, rural properties and online identifiers.
       {"endereco", "Mora na Passagem São Jorge, 45.", "Mora na Rua São Jorge, 45."},
