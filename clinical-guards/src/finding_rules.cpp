@@ -62,6 +62,10 @@ const std::vector<Rule>& rules() {
       {"estrutura.json", K::estrutura, "Campo de pessoa ou documento em JSON", documentoMarker},
       {"estrutura.tabela", K::estrutura, "Coluna de pessoa ou documento em tabela", documentoMarker},
       {"estrutura.chave_valor", K::estrutura, "Campo de documento com valor", documentoMarker},
+      {"contato.url", K::contato, "Endereço de perfil ou página pessoal", contatoMarker},
+      {"contato.perfil", K::contato, "Perfil em rede social", contatoMarker},
+      {"endereco.unidade", K::endereco, "Quadra, lote, bloco ou casa", enderecoMarker},
+      {"endereco.rural", K::endereco, "Sítio, fazenda ou chácara com nome", enderecoMarker},
       // A refusal no rule placed, narrowed to the words refused alone.
       {"numero.outro", K::numero, "Identificador", documentoMarker},
   };

@@ -137,9 +137,67 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon, 
 
 }  // namespace
 
+// Profile addresses with a path or a handle ("instagram.com/maria.souza",
+// "facebook/joao.farias", "https://x.com/ana") and social handles ("@maria_77").
+bool hasOnlineIdentifier(std::string_view reading, Reporter& out) {
+  if (reading.find('/') == std::string_view::npos && reading.find('@') == std::string_view::npos) return false;
+  static const Regex url = Regex::fixed(
+      R"((?i)\b(?:https?://)?(?:www\.)?(?:[a-z0-9\-]+\.)+(?:com|br|net|org|me|app|io|tv|link|site|blog)(?:\.[a-z]{2})?/[^\s/]*[a-z0-9_][^\s]*)");
+  static const Regex profile = Regex::fixed(
+      R"((?i)\b(?:instagram|insta|facebook|face|fb|tiktok|twitter|linkedin|youtube|kwai|threads|wa\.me|t\.me)(?:\.com)?/[a-z0-9_.\-]{2,})");
+  static const Regex handle = Regex::fixed(R"((?<![\p{L}\p{N}._%+\-])@[A-Za-z0-9_][A-Za-z0-9_.]{2,29}\b)");
+  for (const auto* pattern : {&url, &profile}) {
+    for (const auto& match : pattern->findAll(reading)) {
+      if (out.identifier("contato.url", match.whole.begin, match.whole.end)) return true;
+    }
+  }
+  for (const auto& match : handle.findAll(reading)) {
+    if (out.identifier("contato.perfil", match.whole.begin, match.whole.end)) return true;
+  }
+  return false;
+}
+
+bool isNumberOrLetter(std::string_view word) {
+  word = withoutFinalPeriod(bare(word));
+  return isNumber(word) || (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z');
+}
+
+// Units of a dwelling, two in a row ("Q. 17 L. 13", "Bloco A apto 302", "casa 3
+// fundos"), a Brasília sector code with its number ("SQN 208"), and a rural
+// property with its name ("Sítio Boa Esperança").
+bool hasDwelling(const std::vector<Word>& all, Reporter& out) {
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    const unsigned r = all[i].roles;
+    if (r & role::ruralProperty) {
+      const auto plain = withoutFinalPeriod(bare(all[i].text));
+      std::size_t j = i + 1;
+      while (j < all.size() && (all[j].roles & role::connector)) ++j;
+      if ((isTitleCase(plain) || isCapitals(plain)) && j < all.size() && !(all[j].roles & role::notAName) &&
+          (isTitleCase(withoutFinalPeriod(bare(all[j].text))) || isCapitals(withoutFinalPeriod(bare(all[j].text))))) {
+        if (out.identifier("endereco.rural", all[i].offset, wordEnd(all[j]))) return true;
+        continue;
+      }
+    }
+    if (!(r & role::dwellingUnit) || !isNumberOrLetter(all[i + 1].text)) continue;
+    if ((r & role::street) && isNumber(withoutFinalPeriod(bare(all[i + 1].text)))) {
+      if (out.identifier("endereco.unidade", all[i].offset, wordEnd(all[i + 1]))) return true;
+      continue;
+    }
+    if (i + 2 < all.size() && (all[i + 2].roles & role::dwellingUnit) &&
+        !(all[i + 1].text.ends_with('.') && !isNumber(withoutFinalPeriod(bare(all[i + 1].text))))) {
+      const bool numbered = i + 3 < all.size() && isNumberOrLetter(all[i + 3].text);
+      const std::size_t last = numbered ? i + 3 : i + 2;
+      if (out.identifier("endereco.unidade", all[i].offset, wordEnd(all[last]))) return true;
+    }
+  }
+  return false;
+}
+
 void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
   if (hasEmail(reading, out) && !out.locating()) return;
-  hasStreetAddress(all, lexicon, out);
+  if (hasStreetAddress(all, lexicon, out) && !out.locating()) return;
+  if (hasOnlineIdentifier(reading, out) && !out.locating()) return;
+  hasDwelling(all, out);
 }
 
 }  // namespace kv::strict

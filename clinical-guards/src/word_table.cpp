@@ -146,7 +146,7 @@ const Roles& table() {
           "eixo",     "via",      "subida",      "descida",  "ponte",    "atalho",     "linha",   "corredor", "bosque",
           "lote",     "marginal", "r",           "al",       "pc",       "res",        "cond",    "lot"},
          role::commonStreet);
-    give(t, {"apto",  "ap",     "apartamento", "bloco",    "bl",       "casa", "cs",     "lote",
+    give(t, {"apto",  "ap",     "apartamento", "bloco",    "bl",       "casa", "cs", "l", "sqn", "sqs", "shin", "shis", "cln", "cls", "qnm", "qnn", "qnl", "qsa", "qsb", "qsc", "qsd", "qi", "ql",     "lote",
              "lt",    "quadra", "qd",          "q",        "conjunto", "cj",   "sala",   "loja",
              "andar", "fundos", "torre",       "edificio", "ed",       "km",   "modulo", "chacara"},
          role::dwellingUnit);
