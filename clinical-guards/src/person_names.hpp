@@ -24,6 +24,8 @@ const std::vector<std::string_view>& compiledText();
 class Lexicon {
  public:
   static const Lexicon& shared();
+  // A fresh parse of the compiled-in text (what shared() does once).
+  static Lexicon parse() { return Lexicon(); }
   // Kinds of a folded word (lower case, no accents); 0 when it names no one.
   unsigned kinds(std::string_view folded) const {
     const auto found = words_.find(folded);

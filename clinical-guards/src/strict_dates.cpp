@@ -5,6 +5,8 @@
 // or opening a line as a heading ("12/03: febre"). Dose and schedule
 // fractions ("8/8h", "1/2 comprimido") and scores ("Apgar 8/9") are not dates.
 
+#include <algorithm>
+
 #include "kv/core/regex.hpp"
 #include "strict_words.hpp"
 
@@ -58,6 +60,21 @@ const std::vector<DateRule>& rules() {
   return table;
 }
 
+// "15MAI2020", "3-V-2020": a digit, then a letter of a month or a Roman numeral.
+bool mayBeCompactDate(std::string_view word) {
+  for (std::size_t at = 0; at + 1 < word.size(); ++at) {
+    if (word[at] < '0' || word[at] > '9') continue;
+    const char next = static_cast<char>(word[at + 1] | 0x20);
+    const char after = at + 2 < word.size() ? static_cast<char>(word[at + 2] | 0x20) : 0;
+    if (std::string_view("jfmasond").find(next) != std::string_view::npos) return true;
+    if ((word[at + 1] == '-' || word[at + 1] == '/' || word[at + 1] == '.') &&
+        std::string_view("ivx").find(after) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 long numberAt(std::string_view text, const TextRange& range) {
   long value = 0;
   for (std::size_t at = range.begin; at < range.end; ++at) value = value * 10 + (text[at] - '0');
@@ -66,19 +83,63 @@ long numberAt(std::string_view text, const TextRange& range) {
 
 }  // namespace
 
-bool findDates(std::string_view reading, Reporter& out) {
+bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter& out) {
   // Every rule needs a digit.
   if (reading.find_first_of("0123456789") == std::string_view::npos) return false;
-  for (const auto& rule : rules()) {
-    for (const auto& match : rule.pattern.findAll(reading)) {
+  const auto& table = rules();
+  const auto apply = [&](const DateRule& rule, std::size_t from, std::size_t length) {
+    const auto window = reading.substr(from, std::min(length, reading.size() - from));
+    for (const auto& match : rule.pattern.findAll(window)) {
       if (rule.checkDayMonth) {
         if (match.groups.size() < 2 || match.groups[0].begin == std::string_view::npos) continue;
-        const long day = numberAt(reading, match.groups[0]);
-        const long month = numberAt(reading, match.groups[1]);
+        const long day = numberAt(window, match.groups[0]);
+        const long month = numberAt(window, match.groups[1]);
         if (day < 1 || day > 31 || month < 1 || month > 12) continue;
       }
-      if (out.identifier(rule.id, match.whole.begin, match.whole.end)) return true;
+      if (out.identifier(rule.id, from + match.whole.begin, from + match.whole.end)) return true;
     }
+    return false;
+  };
+  // Each rule runs only where its shape can start: on a word holding digits and
+  // letters, after "dia" or a care word, or at the start of a line.
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto& word = all[i];
+    const auto text = word.text;
+    const bool digit = text.find_first_of("0123456789") != std::string_view::npos;
+    const bool letter = std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    if (digit && letter && mayBeCompactDate(text)) {
+      for (std::size_t r = 0; r < 2; ++r) {
+        if (apply(table[r], word.offset, text.size())) return true;
+      }
+    }
+    const auto soon = reading.substr(word.offset, 28);
+    const auto firstDigit = soon.find_first_of("0123456789");
+    if (firstDigit == std::string_view::npos || (!(word.roles & role::careEvent) && word.key != "dia")) continue;
+    // What follows the day: a separator and a digit, or a word (a month, or "do 5").
+    std::size_t after = firstDigit;
+    while (after < soon.size() && after - firstDigit < 3 && soon[after] >= '0' && soon[after] <= '9') ++after;
+    const auto rest = reading.substr(word.offset + after, 16);
+    const bool separated = !rest.empty() && (rest[0] == '/' || rest[0] == '.' || rest[0] == '-' ||
+                                             rest.starts_with("\u00BA") || rest.starts_with("o/"));
+    const bool worded = rest.size() > 2 && rest[0] == ' ' && ((rest[1] | 0x20) >= 'a' && (rest[1] | 0x20) <= 'z');
+    if (!separated && !worded) continue;
+    if (word.key == "dia" && worded && apply(table[2], word.offset, 40)) return true;
+    if (word.roles & role::careEvent) {
+      if (separated && apply(table[3], word.offset, 56)) return true;
+      if (worded && apply(table[4], word.offset, 56)) return true;
+    }
+  }
+  // A day and month opening a line as its heading.
+  for (std::size_t start = 0; start < reading.size();) {
+    std::size_t end = reading.find('\n', start);
+    if (end == std::string_view::npos) end = reading.size();
+    std::size_t at = start;
+    while (at < end && (reading[at] == ' ' || reading[at] == '\t')) ++at;
+    if (at + 3 < end && reading[at] >= '0' && reading[at] <= '9' && reading.substr(at, 3).find('/') != std::string_view::npos &&
+        apply(table[5], at, 16)) {
+      return true;
+    }
+    start = end + 1;
   }
   return false;
 }

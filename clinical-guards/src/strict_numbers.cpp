@@ -468,7 +468,7 @@ std::string_view chainRule(std::string_view reading, const Chain& chain) {
 
 void findNumbers(std::string_view reading, const std::vector<Word>& all, Reporter& out) {
   if (hasRecordContinued(reading, out) || hasLabelledRecord(reading, all, out) || hasWrittenDate(reading, all, out) ||
-      hasLabelledDocument(reading, all, out) || findDates(reading, out) || hasPlate(reading, out)) {
+      hasLabelledDocument(reading, all, out) || findDates(reading, all, out) || hasPlate(reading, out)) {
     return;
   }
   for (const auto& chain : chains(reading)) {

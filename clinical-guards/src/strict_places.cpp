@@ -139,20 +139,31 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon, 
 
 // Profile addresses with a path or a handle ("instagram.com/maria.souza",
 // "facebook/joao.farias", "https://x.com/ana") and social handles ("@maria_77").
-bool hasOnlineIdentifier(std::string_view reading, Reporter& out) {
+bool hasOnlineIdentifier(std::string_view reading, const std::vector<Word>& all, Reporter& out) {
   if (reading.find('/') == std::string_view::npos && reading.find('@') == std::string_view::npos) return false;
   static const Regex url = Regex::fixed(
       R"((?i)\b(?:https?://)?(?:www\.)?(?:[a-z0-9\-]+\.)+(?:com|br|net|org|me|app|io|tv|link|site|blog)(?:\.[a-z]{2})?/[^\s/]*[a-z0-9_][^\s]*)");
   static const Regex profile = Regex::fixed(
       R"((?i)\b(?:instagram|insta|facebook|face|fb|tiktok|twitter|linkedin|youtube|kwai|threads|wa\.me|t\.me)(?:\.com)?/[a-z0-9_.\-]{2,})");
   static const Regex handle = Regex::fixed(R"((?<![\p{L}\p{N}._%+\-])@[A-Za-z0-9_][A-Za-z0-9_.]{2,29}\b)");
-  for (const auto* pattern : {&url, &profile}) {
-    for (const auto& match : pattern->findAll(reading)) {
-      if (out.identifier("contato.url", match.whole.begin, match.whole.end)) return true;
+  // Both are one word: judge only the words that hold a slash or an at sign.
+  for (const auto& word : all) {
+    const auto text = word.text;
+    const bool slash = text.find('/') != std::string_view::npos;
+    const bool at = text.find('@') != std::string_view::npos;
+    if (!slash && !at) continue;
+    if (slash && text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
+      for (const auto* pattern : {&url, &profile}) {
+        for (const auto& match : pattern->findAll(text)) {
+          if (out.identifier("contato.url", word.offset + match.whole.begin, word.offset + match.whole.end)) return true;
+        }
+      }
     }
-  }
-  for (const auto& match : handle.findAll(reading)) {
-    if (out.identifier("contato.perfil", match.whole.begin, match.whole.end)) return true;
+    if (at) {
+      for (const auto& match : handle.findAll(text)) {
+        if (out.identifier("contato.perfil", word.offset + match.whole.begin, word.offset + match.whole.end)) return true;
+      }
+    }
   }
   return false;
 }
@@ -196,7 +207,7 @@ bool hasDwelling(const std::vector<Word>& all, Reporter& out) {
 void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
   if (hasEmail(reading, out) && !out.locating()) return;
   if (hasStreetAddress(all, lexicon, out) && !out.locating()) return;
-  if (hasOnlineIdentifier(reading, out) && !out.locating()) return;
+  if (hasOnlineIdentifier(reading, all, out) && !out.locating()) return;
   hasDwelling(all, out);
 }
 

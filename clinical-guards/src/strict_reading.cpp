@@ -36,7 +36,7 @@ StrictReading::Findings examineLocated(std::string_view reading, const NameLexic
   findNumbers(reading, all, out);
   if (out.locating() || !findings.identifierRemains) findReadDigits(reading, all, out);
   findPlaces(reading, all, lexicon, out);
-  if (out.locating() || !findings.identifierRemains) findStructures(reading, out);
+  if (out.locating() || !findings.identifierRemains) findStructures(reading, all, out);
   return findings;
 }
 

@@ -136,10 +136,14 @@ bool tables(std::string_view text, Reporter& out) {
         const auto label = trimmed(text.substr(b, e - b));
         labels = labels && label.size() <= 30 && label.find_first_of("0123456789") == std::string_view::npos &&
                  std::count(label.begin(), label.end(), ' ') <= 2;
-        identifying.push_back(isIdentifyingKey(label));
+        if (!labels) break;
+      }
+      if (!labels) continue;
+      for (const auto& [b, e] : header) {
+        identifying.push_back(isIdentifyingKey(trimmed(text.substr(b, e - b))));
         any = any || identifying.back();
       }
-      if (!any || !labels) continue;
+      if (!any) continue;
       for (std::size_t r = h + 1; r < all.size(); ++r) {
         const auto row = cells(text, all[r].first, all[r].second, delimiter);
         if (row.size() != header.size()) break;
@@ -158,12 +162,21 @@ bool tables(std::string_view text, Reporter& out) {
 // "CPF: 323...", "Nome da mãe: Rosângela", "Endereço: SQN 208": a key of a
 // few words naming an identifier holds a value with a digit, an at sign or a
 // capitalised word; one naming a person holds a name the name rules judge.
-bool keyValueLines(std::string_view text, Reporter& out) {
-  static const Regex line = Regex::fixed(R"((?m)^\h*([\p{L}][\p{L}\h/._\-]{1,40}?)\h*:\h*(\S.*)$)");
-  if (text.find(':') == std::string_view::npos) return false;
-  for (const auto& match : line.findAll(text)) {
-    const auto keyText = text.substr(match.groups[0].begin, match.groups[0].end - match.groups[0].begin);
-    const auto value = text.substr(match.groups[1].begin, match.groups[1].end - match.groups[1].begin);
+bool keyValueLines(std::string_view text, const std::vector<Word>& all, Reporter& out) {
+  // Only a line whose key holds an identifier word can count: start from those words.
+  std::size_t lastLine = std::string_view::npos;
+  for (const auto& word : all) {
+    if (!(word.roles & role::identifierKey) && word.text.find(':') == std::string_view::npos) continue;
+    const std::size_t lineStart = text.rfind('\n', word.offset) == std::string_view::npos ? 0 : text.rfind('\n', word.offset) + 1;
+    if (lineStart == lastLine) continue;
+    std::size_t lineEnd = text.find('\n', word.offset);
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    const auto line = text.substr(lineStart, lineEnd - lineStart);
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos || colon > 40) continue;
+    lastLine = lineStart;
+    const auto keyText = line.substr(0, colon);
+    if (keyText.find_first_of("0123456789[") != std::string_view::npos) continue;
     bool identifierKey = false;
     std::string part;
     const auto judge = [&]() {
@@ -171,13 +184,14 @@ bool keyValueLines(std::string_view text, Reporter& out) {
       part.clear();
     };
     for (const char c : keyText) {
-      if (c == ' ' || c == '_' || c == '/' || c == '.' || c == '-') {
+      if (c == ' ' || c == '\t' || c == '_' || c == '/' || c == '.' || c == '-') {
         judge();
       } else {
         part += c;
       }
     }
     judge();
+    const auto value = line.substr(colon + 1);
     if (!identifierKey || isEmptyValue(value)) continue;
     const bool digit = value.find_first_of("0123456789") != std::string_view::npos;
     const bool at = value.find('@') != std::string_view::npos;
@@ -185,18 +199,19 @@ bool keyValueLines(std::string_view text, Reporter& out) {
     // "Data: 3 dias de febre" is a duration, not a date of anyone's life.
     const auto words = strict::words(value);
     if (words.size() > 1 && (words[1].roles & role::unit)) continue;
-    if (out.identifier("estrutura.chave_valor", match.groups[1].begin, match.groups[1].end)) return true;
+    const std::size_t valueBegin = lineStart + colon + 1 + (value.size() - trimmed(value).size() > 0 ? value.find_first_not_of(" \t") : 0);
+    if (out.identifier("estrutura.chave_valor", valueBegin, lineEnd)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-void findStructures(std::string_view reading, Reporter& out) {
+void findStructures(std::string_view reading, const std::vector<Word>& all, Reporter& out) {
   if (hl7Segments(reading, out)) return;
   if (jsonMembers(reading, out)) return;
   if (tables(reading, out)) return;
-  keyValueLines(reading, out);
+  keyValueLines(reading, all, out);
 }
 
 }  // namespace kv::strict

@@ -51,10 +51,11 @@ struct NameWord {
 };
 
 std::optional<NameWord> nameWord(const Word& word) {
-  const auto plain = withoutFinalPeriod(bare(word.text));
-  if (plain.size() < 3 || (word.roles & notNameRoles) || !lettersOnly(plain)) return std::nullopt;
+  if (word.key.size() < 3 || (word.roles & notNameRoles)) return std::nullopt;
   const unsigned person = person_names::Lexicon::shared().kinds(word.key);
   if (!(person & (kind::given | kind::surname))) return std::nullopt;
+  const auto plain = withoutFinalPeriod(bare(word.text));
+  if (!lettersOnly(plain)) return std::nullopt;
   return NameWord{person, isLowerCase(plain)};
 }
 
@@ -130,8 +131,9 @@ bool hasVowel(std::string_view word) { return word.find_first_of("AEIOU") != std
 // "Severina, 50 anos"; "Paciente KCFM, 45 anos", "Paciente MSC".
 void namesBesideAge(const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
   for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!isAge(all, i + 1)) continue;
     const auto plain = withoutFinalPeriod(bare(all[i].text));
-    const bool ageNext = isAge(all, i + 1) && (all[i].text.ends_with(',') || all[i + 1].text.front() != '(');
+    const bool ageNext = all[i].text.ends_with(',') || all[i + 1].text.front() != '(';
     const auto word = nameWord(all[i]);
     bool found = word && !(word->person & kind::common) && (word->person & kind::given) && ageNext &&
                  !afterClinicalHead(all, i) && !afterClinician(all, i);

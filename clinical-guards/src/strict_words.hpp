@@ -84,9 +84,9 @@ void findNumbers(std::string_view reading, const std::vector<Word>& all, Reporte
 // The number rules on the digits a reader sees where the text spells or hides them.
 void findReadDigits(std::string_view reading, const std::vector<Word>& all, Reporter& out);
 // Structured records whose person or identifier fields hold a value.
-void findStructures(std::string_view reading, Reporter& out);
+void findStructures(std::string_view reading, const std::vector<Word>& all, Reporter& out);
 // Dates beyond the numeric shapes; true when the reporter may stop.
-bool findDates(std::string_view reading, Reporter& out);
+bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter& out);
 void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out);
 
 // Every stricter rule over one reading, with where each found something.
