@@ -118,10 +118,23 @@ bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter&
     // What follows the day: a separator and a digit, or a word (a month, or "do 5").
     std::size_t after = firstDigit;
     while (after < soon.size() && after - firstDigit < 3 && soon[after] >= '0' && soon[after] <= '9') ++after;
-    const auto rest = reading.substr(word.offset + after, 16);
+    const auto rest = reading.substr(word.offset + after, 24);
     const bool separated = !rest.empty() && (rest[0] == '/' || rest[0] == '.' || rest[0] == '-' ||
                                              rest.starts_with("\u00BA") || rest.starts_with("o/"));
-    const bool worded = rest.size() > 2 && rest[0] == ' ' && ((rest[1] | 0x20) >= 'a' && (rest[1] | 0x20) <= 'z');
+    // A month next ("3 de maio", "3 mai") or "do 5" ("dia 3 do 5").
+    bool worded = false;
+    if (rest.size() > 2 && rest[0] == ' ') {
+      std::size_t from = 1;
+      for (int step = 0; step < 2 && !worded; ++step) {
+        std::size_t to = from;
+        while (to < rest.size() && rest[to] != ' ') ++to;
+        const auto next = key(rest.substr(from, to - from));
+        worded = (roles(next) & role::month) || ((next == "do" || next == "de") && step == 0 && to + 1 < rest.size() &&
+                                                 rest[to + 1] >= '0' && rest[to + 1] <= '9');
+        if (next != "de" && next != "do") break;
+        from = to + 1;
+      }
+    }
     if (!separated && !worded) continue;
     if (word.key == "dia" && worded && apply(table[2], word.offset, 40)) return true;
     if (word.roles & role::careEvent) {

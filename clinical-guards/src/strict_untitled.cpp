@@ -166,13 +166,16 @@ void unknownCapitalised(std::string_view reading, const std::vector<Word>& all, 
                         Reporter& out) {
   const auto unknown = [&](std::size_t k) {
     const auto plain = withoutFinalPeriod(bare(all[k].text));
-    return plain.size() >= 3 && isTitleCase(plain) && !(all[k].roles & notNameRoles) &&
-           !person_names::Lexicon::shared().kinds(all[k].key) &&
-           listing(plain, lexicon) == NameLexicon::Listing::unlisted && !looksClinical(all[k].key);
+    // Cheap tests first: a capital to start with, then the lists, then the shape.
+    const auto lead = plain.empty() ? 0 : static_cast<unsigned char>(plain.front());
+    const bool capital = (lead >= 'A' && lead <= 'Z') || lead == 0xC3;
+    return capital && plain.size() >= 3 && !(all[k].roles & notNameRoles) &&
+           !person_names::Lexicon::shared().kinds(all[k].key) && !looksClinical(all[k].key) &&
+           listing(plain, lexicon) == NameLexicon::Listing::unlisted && isTitleCase(plain);
   };
   for (std::size_t i = 1; i + 1 < all.size(); ++i) {
-    if (opensSentence(reading, all, i) || afterClinicalHead(all, i) || afterClinician(all, i) ||
-        endsClause(all[i].text) || !unknown(i) || !unknown(i + 1)) {
+    if (endsClause(all[i].text) || !unknown(i) || !unknown(i + 1) || opensSentence(reading, all, i) ||
+        afterClinicalHead(all, i) || afterClinician(all, i)) {
       continue;
     }
     addHard(out.findings(), "PATIENT_FULL_NAME");
