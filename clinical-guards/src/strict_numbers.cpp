@@ -451,7 +451,7 @@ std::string_view chainRule(std::string_view reading, const Chain& chain) {
   if (spreadIdentifier(reading, chain)) {
     const auto groups = layout(chain);
     if (groups == std::vector<int>{3, 3, 3, 2}) return "numero.cpf";
-    if (groups.size() <= 3 && groups.front() <= 5 && reading[chain.elements.front().begin] == '9' &&
+    if (reading[chain.elements.front().begin] == '9' &&
         visibleDigits(chain) == 9) {
       return "contato.celular";
     }
