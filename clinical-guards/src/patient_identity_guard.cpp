@@ -18,7 +18,6 @@ namespace {
 using word_edges::bare;
 using word_edges::endsWithAny;
 using word_edges::isAsciiSeparator;
-using word_edges::sequenceLength;
 using word_edges::startsWithAny;
 using word_edges::withoutFinalPeriod;
 
@@ -70,7 +69,7 @@ std::vector<std::string_view> words(std::string_view text) {
   std::size_t wordStart = 0;
   for (std::size_t offset = 0; offset < text.size();) {
     const auto lead = static_cast<unsigned char>(text[offset]);
-    const std::size_t length = std::min(sequenceLength(lead), text.size() - offset);
+    const std::size_t length = lead < 0x80 ? 1 : text::codePointAt(text, offset).length;
     const bool separator = lead < 0x80 ? isAsciiSeparator(text[offset])
                                        : text::isWhitespaceOrNewline(text::firstCodePoint(text.substr(offset, length)));
     if (separator) {

@@ -91,7 +91,7 @@ bool isSymbol(char32_t c) {
 void symbolsBetweenDigits(std::string_view reading, std::vector<Replacement>& out) {
   for (std::size_t at = 0; at < reading.size();) {
     const auto lead = static_cast<unsigned char>(reading[at]);
-    const std::size_t length = std::min(word_edges::sequenceLength(lead), reading.size() - at);
+    const std::size_t length = lead < 0x80 ? 1 : text::codePointAt(reading, at).length;
     if (lead < 0x80 || !isSymbol(text::firstCodePoint(reading.substr(at, length)))) {
       at += length;
       continue;

@@ -11,7 +11,6 @@ namespace kv::strict {
 namespace {
 
 using word_edges::isAsciiSeparator;
-using word_edges::sequenceLength;
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -48,7 +47,7 @@ std::vector<Word> words(std::string_view reading) {
   };
   for (std::size_t offset = 0; offset < reading.size();) {
     const auto lead = static_cast<unsigned char>(reading[offset]);
-    const std::size_t length = std::min(sequenceLength(lead), reading.size() - offset);
+    const std::size_t length = lead < 0x80 ? 1 : text::codePointAt(reading, offset).length;
     // Latin-1 letters (lead byte 0xC3) are never white space.
     const bool separator = lead < 0x80    ? isAsciiSeparator(reading[offset])
                            : lead == 0xC3 ? false

@@ -9,14 +9,6 @@
 
 namespace kv::word_edges {
 
-// Length of the UTF-8 sequence that starts with this lead byte (valid text only).
-inline std::size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
-}
-
 inline bool isAsciiSeparator(char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }
 
 inline bool startsWithAny(std::string_view word, std::initializer_list<std::string_view> prefixes,

@@ -153,14 +153,22 @@ ServidorLocal* servidor() {
     if (caminho == "/permitido.png") return resposta("200 OK", "imagem");
     if (caminho == "/outra") return resposta("200 OK", "<html><body><p id='outra'>Outra página</p></body></html>");
     if (caminho == "/com-rastreador") {
+      // Each tracker-bound request writes one letter into #resolvidos when it
+      // has settled, loaded or failed, so a test can count after the last one.
       return resposta("200 OK",
-                      "<html><head><script src='" + em("www.googletagmanager.com", "/gtm.js") +
-                          "'></script><link rel='stylesheet' href='" + em("static.hotjar.com", "/c.css") +
-                          "'></head><body><img src='/permitido.png'><iframe src='/redireciona'></iframe><img src='" +
-                          em("connect.facebook.net", "/tr.gif") + "'><iframe src='" +
+                      "<html><head><script>function resolvido(o) {"
+                      " document.getElementById('resolvidos').textContent += o; }</script><script src='" +
+                          em("www.googletagmanager.com", "/gtm.js") +
+                          "' onload=\"resolvido('s')\" onerror=\"resolvido('s')\"></script><link rel='stylesheet' href='" +
+                          em("static.hotjar.com", "/c.css") +
+                          "' onload=\"resolvido('c')\" onerror=\"resolvido('c')\"></head><body><p id='resolvidos'></p>"
+                          "<img src='/permitido.png'><iframe src='/redireciona'></iframe><img src='" +
+                          em("connect.facebook.net", "/tr.gif") +
+                          "' onload=\"resolvido('i')\" onerror=\"resolvido('i')\"><iframe src='" +
                           em("ad.doubleclick.net", "/quadro") + "'></iframe><script>fetch('" +
                           em("www.google-analytics.com", "/collect") +
-                          "').catch(function(){});</script><p id='pronta'>ok</p></body></html>");
+                          "').then(function(){ resolvido('f'); }, function(){ resolvido('f'); });</script>"
+                          "<p id='pronta'>ok</p></body></html>");
     }
     if (caminho == "/redireciona") return resposta("302 Found", {}, "Location: " + em("stats.doubleclick.net", "/alvo") + "\r\n");
     // An allowed image and script that answer with a redirect to a tracker
@@ -185,8 +193,9 @@ ServidorLocal* servidor() {
     if (caminho == "/fora.png") return resposta("200 OK", "imagem");
     if (caminho == "/pelo-proxy") {
       return resposta("200 OK",
-                      "<html><body><img src='http://imagens.exemplo.test/fora.png'>"
-                      "<img src='/redireciona-imagem'><p id='pronta'>ok</p></body></html>");
+                      "<html><body><p id='resolvidos'></p><img src='http://imagens.exemplo.test/fora.png'>"
+                      "<img src='/redireciona-imagem' onload=\"resolvidos.textContent += 'i'\""
+                      " onerror=\"resolvidos.textContent += 'i'\"><p id='pronta'>ok</p></body></html>");
     }
     if (caminho == "/links") {
       return resposta("200 OK", "<html><body><a id='interno' href='/outra'>interno</a> <a id='rastreador' href='" +

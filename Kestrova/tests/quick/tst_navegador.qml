@@ -73,7 +73,11 @@ Item {
             // Script, stylesheet, image and fetch refused by the filter; the two
             // frames (one through a redirect) are refused as navigations.
             tryVerify(function() { return web.filtro.bloqueados >= 4 }, 5000)
-            wait(300)
+            // The page reports when each tracker-bound sub-resource has settled.
+            tryVerify(function() {
+                var resolvidos = avaliar(web.vista, "document.getElementById('resolvidos').textContent")
+                return ["s", "c", "i", "f"].every(function(o) { return resolvidos.indexOf(o) >= 0 })
+            }, 10000)
             compare(Apoio.conexoesAoRastreador() - antes, 0)
             compare(web.mensagem, "")
             compare(web.ultimoCarregado, site + "/com-rastreador")
@@ -97,7 +101,6 @@ Item {
                 var falhas = avaliar(web.vista, "document.getElementById('falhas').textContent")
                 return falhas.indexOf("i") >= 0 && falhas.indexOf("s") >= 0
             }, 10000)
-            wait(300)
             compare(Apoio.conexoesAoRastreador() - antes, 0)
             compare(Apoio.pedidosAoSuperior("doubleclick") + Apoio.pedidosAoSuperior("googletagmanager"), 0)
             compare(web.mensagem, "")
@@ -129,7 +132,10 @@ Item {
                 return Apoio.recusasNoProxy("pixel.doubleclick.net:" + Apoio.portaRastreador) > recusadas
                        || web.filtro.bloqueados > bloqueados
             }, 10000)
-            wait(300)
+            // The page reports when the image redirected to a tracker has settled.
+            tryVerify(function() {
+                return avaliar(web.vista, "document.getElementById('resolvidos').textContent").indexOf("i") >= 0
+            }, 10000)
             compare(Apoio.conexoesAoRastreador() - antes, 0)
             compare(Apoio.pedidosAoSuperior("doubleclick"), 0)
             // The loopback site itself never goes to the user's proxy, and the
@@ -168,7 +174,7 @@ Item {
             compare(web.ultimoCarregado, "")
             verify(Workspace.endereco.indexOf("hotjar") < 0 && Workspace.endereco.indexOf("doubleclick") < 0,
                    Workspace.endereco)
-            wait(300)
+            // The refusal above is the navigation's settled end: no request left.
             compare(Apoio.conexoesAoRastreador() - antes, 0)
         }
 

@@ -26,7 +26,7 @@ inline constexpr std::string_view otherDestinationMessage = "O trecho foi emitid
 
 // Refused unless the excerpt was issued for a provider named exactly as the
 // agent. The invocation is not vetted here: a runner vets it before starting.
-std::expected<HandoffPlan, AgentDispatchError> plan(const GuardedExcerpt& excerpt, AgentID agent,
+[[nodiscard]] std::expected<HandoffPlan, AgentDispatchError> plan(const GuardedExcerpt& excerpt, AgentID agent,
                                                     AgentCapability capability);
 
 }  // namespace AgentHandoff

@@ -53,11 +53,11 @@ std::optional<std::string> canonicalHost(std::string_view host);
 // not a subdomain of "doubleclick.net". An empty host contacts nothing and is
 // not a tracker. Meant also for every request a page makes, so that
 // sub-resources, frames and redirects meet the same list as a typed address.
-bool isTracker(std::string_view host);
+[[nodiscard]] bool isTracker(std::string_view host);
 
 inline constexpr std::string_view invalidURLReason = "URL inválida.";
 
-NavigationDecision decide(const ParsedUrl& url, const PrivateContainer& container);
+[[nodiscard]] NavigationDecision decide(const ParsedUrl& url, const PrivateContainer& container);
 
 // "persist:<id>" for a persistent container; otherwise
 // "ephemeral:<id>:<random upper-case UUID>", new at every call.

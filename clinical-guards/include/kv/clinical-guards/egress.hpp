@@ -79,7 +79,7 @@ inline constexpr int version = 1;
 // Referrer-Policy: no-referrer, Cache-Control: no-store, X-Content-Type-Options: nosniff.
 const std::map<std::string, std::string>& requiredHTTPHeaders();
 
-EgressVerdict decide(const EgressRequest& request);
+[[nodiscard]] EgressVerdict decide(const EgressRequest& request);
 
 }  // namespace ClinicalEgressGuard
 

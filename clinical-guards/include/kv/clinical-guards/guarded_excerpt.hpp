@@ -46,7 +46,7 @@ class GuardedExcerpt;
 
 namespace ExcerptIssuer {
 
-std::expected<GuardedExcerpt, ExcerptRefusal> issue(std::string_view raw, const std::optional<AgentConsent>& consent,
+[[nodiscard]] std::expected<GuardedExcerpt, ExcerptRefusal> issue(std::string_view raw, const std::optional<AgentConsent>& consent,
                                                     const EgressDestination& destination, bool operatorPresent);
 
 }  // namespace ExcerptIssuer

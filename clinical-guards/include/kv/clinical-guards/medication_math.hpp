@@ -85,28 +85,28 @@ using MedicationMathResult = std::expected<T, MedicationMathError>;
 
 namespace PediatricMedicationMath {
 
-MedicationMathResult<WeightBasedDoseResult> weightBasedDose(Decimal weightKg, Decimal doseMgPerKg,
+[[nodiscard]] MedicationMathResult<WeightBasedDoseResult> weightBasedDose(Decimal weightKg, Decimal doseMgPerKg,
                                                             std::optional<Decimal> maximumDoseMg = std::nullopt);
 
-MedicationMathResult<FixedVolumePreparationResult> fixedVolumePreparation(
+[[nodiscard]] MedicationMathResult<FixedVolumePreparationResult> fixedVolumePreparation(
     Decimal stockConcentrationMgPerMl, Decimal targetConcentrationMgPerMl, Decimal finalVolumeMl,
     std::optional<Decimal> verifiedMaximumMgPerMl = std::nullopt);
 
 // Second route for a preparation: the drug volume through the dilution factor
 // instead of the mass, and the volumes adding up to the final volume.
-bool verifyPreparation(const FixedVolumePreparationResult& result, Decimal stockConcentrationMgPerMl,
+[[nodiscard]] bool verifyPreparation(const FixedVolumePreparationResult& result, Decimal stockConcentrationMgPerMl,
                        Decimal targetConcentrationMgPerMl);
 
 // orderedDoseMcgPerKgMinute is in micrograms per kg per minute.
-MedicationMathResult<ContinuousInfusionResult> continuousInfusion(
+[[nodiscard]] MedicationMathResult<ContinuousInfusionResult> continuousInfusion(
     Decimal weightKg, Decimal orderedDoseMcgPerKgMinute, Decimal finalConcentrationMgPerMl, Decimal plannedHours,
     std::optional<Decimal> verifiedMaximumMgPerMl = std::nullopt);
 
 // Second route for an infusion: milligrams per hour divided by the concentration.
-bool verifyContinuousInfusion(const ContinuousInfusionResult& result, Decimal weightKg,
+[[nodiscard]] bool verifyContinuousInfusion(const ContinuousInfusionResult& result, Decimal weightKg,
                               Decimal orderedDoseMcgPerKgMinute, Decimal finalConcentrationMgPerMl);
 
-MedicationMathResult<FluidBalanceResult> fluidBalance(Decimal weightKg, Decimal otherInputMl,
+[[nodiscard]] MedicationMathResult<FluidBalanceResult> fluidBalance(Decimal weightKg, Decimal otherInputMl,
                                                       Decimal medicationInputMl, Decimal outputMl,
                                                       Decimal windowHours);
 

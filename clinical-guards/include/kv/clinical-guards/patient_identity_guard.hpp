@@ -27,6 +27,6 @@ std::vector<std::vector<std::string>> titledNames(std::string_view text);
 
 // Codes, each at most once: hard "PATIENT_FULL_NAME", "INITIALS_AGE_DATE",
 // "HOSPITAL_BED_DATE"; soft "PATIENT_NAME", "INITIALS_AGE", "BED_REFERENCE".
-Assessment assess(std::string_view text);
+[[nodiscard]] Assessment assess(std::string_view text);
 
 }  // namespace kv::PatientIdentityGuard

@@ -29,8 +29,8 @@ std::string normalised(std::string_view text);
 // What the stricter rules find in one reading, normally the normalised,
 // de-identified and masked candidate of an excerpt (its tokens such as
 // "[NOME]" and masks "•••" are understood). Uses the installed word list.
-Findings examine(std::string_view reading);
+[[nodiscard]] Findings examine(std::string_view reading);
 // The same with a given word list (an empty one stands for a missing file).
-Findings examine(std::string_view reading, const NameLexicon& lexicon);
+[[nodiscard]] Findings examine(std::string_view reading, const NameLexicon& lexicon);
 
 }  // namespace kv::StrictReading

@@ -49,7 +49,7 @@ json::Json toJson(const ApprovalRequest& request);
 namespace ApprovalGate {
 
 bool requiresHuman(RiskLevel risk);
-ApprovalDecision decide(RiskLevel risk, std::optional<ApprovalDecision> human);
+[[nodiscard]] ApprovalDecision decide(RiskLevel risk, std::optional<ApprovalDecision> human);
 
 }  // namespace ApprovalGate
 

@@ -42,7 +42,7 @@ AuditEvent make(std::string id, double occurredAt, std::string action, std::stri
 std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id, double occurredAt,
                                   std::string action, std::string subject, std::optional<std::string> projectID);
 
-bool verify(const std::vector<AuditEvent>& events);
+[[nodiscard]] bool verify(const std::vector<AuditEvent>& events);
 
 // The index of the first event whose link or hash does not hold, if any:
 // verify(events) is exactly !firstBreak(events).

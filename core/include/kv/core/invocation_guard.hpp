@@ -35,7 +35,7 @@ bool isBanned(std::string_view argument);
 
 // The flag test runs before the secret test. The working directory and the
 // environment are not inspected: the environment is where secrets belong.
-std::expected<void, AgentDispatchError> validate(const ProcessInvocation& invocation,
+[[nodiscard]] std::expected<void, AgentDispatchError> validate(const ProcessInvocation& invocation,
                                                  const std::vector<std::string>& secrets);
 
 }  // namespace kv::InvocationGuard

@@ -39,7 +39,7 @@ inline constexpr std::string_view outputCutMarker = "\n[saída cortada em 16 MiB
 // valid UTF-8 gives an empty text for that stream. The output is not
 // scrubbed.
 inline constexpr double terminationGraceSeconds = 2.0;
-std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
+[[nodiscard]] std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
                                            const std::vector<std::string>& secrets, double timeoutSeconds);
 
 }  // namespace ProcessRunner

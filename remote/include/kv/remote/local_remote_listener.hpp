@@ -66,7 +66,7 @@ class LocalRemoteListener {
   // the application raises that limit once at its start
   // (OpenFileLimit::raiseToHardLimit), so that a flood of idle connections
   // runs into the cap rather than out of descriptors.
-  std::expected<void, AgentDispatchError> start(std::uint16_t port);
+  [[nodiscard]] std::expected<void, AgentDispatchError> start(std::uint16_t port);
   // The bound port, 0 until a start succeeded; kept after stop.
   std::uint16_t port() const noexcept;
   // The pending excerpt, handed over exactly once.
@@ -99,7 +99,7 @@ class LocalRemoteListener {
     bool admitted = false;
     bool expectsContinue = false;  // "Expect: 100-continue"
   };
-  HeadVerdict judgeHead(std::string_view head) const;
+  [[nodiscard]] HeadVerdict judgeHead(std::string_view head) const;
 
   mutable std::mutex lock_;
   RemotePolicy policy_;
