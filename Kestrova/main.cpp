@@ -7,15 +7,15 @@
 //   KESTROVA_CAPTURA=<png>   saves the window 1.5 s after its first frame (or
 //                            KESTROVA_CAPTURA_MS later), then quits (the end-to-end test).
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>

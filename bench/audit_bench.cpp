@@ -1,14 +1,14 @@
 // Appending to and verifying the audit trail against raw SHA-256 over the
 // same canonical texts. Prints medians of several rounds; never fails.
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <openssl/evp.h>
 
 #include "kv/core/audit_log.hpp"
 #include "timing.hpp"
@@ -43,7 +43,8 @@ int main() {
     std::vector<std::string> texts;
     texts.reserve(log.size());
     for (const auto& e : log) {
-      texts.push_back(kv::AuditLog::canonicalText(e.id, e.occurredAt, e.action, e.subject, e.projectID, e.previousHash));
+      texts.push_back(
+          kv::AuditLog::canonicalText(e.id, e.occurredAt, e.action, e.subject, e.projectID, e.previousHash));
     }
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_MD* sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);

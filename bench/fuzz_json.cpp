@@ -42,20 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed) return 0;
   switch (data[0] % 6) {
     case 1:
-      roundTrip(*parsed, [](const auto& value) { return record::identifierFromJson<kv::identifier_tag::Patient>(value); });
+      roundTrip(*parsed,
+                [](const auto& value) { return record::identifierFromJson<kv::identifier_tag::Patient>(value); });
       break;
-    case 2:
-      roundTrip(*parsed, [](const auto& value) { return record::idempotencyKeyFromJson(value); });
-      break;
-    case 3:
-      roundTrip(*parsed, [](const auto& value) { return record::accessContextFromJson(value); });
-      break;
-    case 4:
-      roundTrip(*parsed, [](const auto& value) { return record::resourceVersionFromJson(value); });
-      break;
-    default:
-      roundTrip(*parsed, [](const auto& value) { return record::uuidFromJson(value); });
-      break;
+    case 2: roundTrip(*parsed, [](const auto& value) { return record::idempotencyKeyFromJson(value); }); break;
+    case 3: roundTrip(*parsed, [](const auto& value) { return record::accessContextFromJson(value); }); break;
+    case 4: roundTrip(*parsed, [](const auto& value) { return record::resourceVersionFromJson(value); }); break;
+    default: roundTrip(*parsed, [](const auto& value) { return record::uuidFromJson(value); }); break;
   }
   return 0;
 }

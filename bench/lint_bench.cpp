@@ -22,9 +22,12 @@ const std::string& syntheticNote() {
     std::string text;
     for (int i = 0; kv::text::graphemeCount(text) < noteCharacters; ++i) {
       const std::string n = std::to_string(i % 10);
-      text += "Evolução do dia " + n + ": criança em bom estado geral, afebril há 24 horas, aceitando dieta. "
-              "Exames: Hb/Ht 1" + n + ",2/3" + n + "; Na/K = 13" + n + "/4," + n + "; ureia/creatinina 2" + n +
-              "/0,4; TGO/TGP 3" + n + "/2" + n + ". Sódio/potássio de controle 140/3,9. Sem outras alterações "
+      text += "Evolução do dia " + n +
+              ": criança em bom estado geral, afebril há 24 horas, aceitando dieta. "
+              "Exames: Hb/Ht 1" +
+              n + ",2/3" + n + "; Na/K = 13" + n + "/4," + n + "; ureia/creatinina 2" + n + "/0,4; TGO/TGP 3" + n +
+              "/2" + n +
+              ". Sódio/potássio de controle 140/3,9. Sem outras alterações "
               "laboratoriais. Conduta mantida, reavaliação em 12 horas com novo controle de eletrólitos.\n";
     }
     return std::string(kv::text::graphemePrefix(text, noteCharacters));
@@ -38,9 +41,13 @@ std::string swiftScreen(int index) {
   for (int line = 0; line < 60; ++line) {
     const int size = 9 + (index + line) % 12;
     switch (line % 4) {
-      case 0: text += "            Text(\"Campo " + std::to_string(line) + "\").font(.system(size: " +
-                      std::to_string(size) + "))\n"; break;
-      case 1: text += "            Rotulo(titulo: \"Dose\", size: compacto ? " + std::to_string(size) + " : 17)\n"; break;
+      case 0:
+        text += "            Text(\"Campo " + std::to_string(line) + "\").font(.system(size: " + std::to_string(size) +
+                "))\n";
+        break;
+      case 1:
+        text += "            Rotulo(titulo: \"Dose\", size: compacto ? " + std::to_string(size) + " : 17)\n";
+        break;
       case 2: text += "            Divider().padding(.horizontal, 12)\n"; break;
       default: text += "            // Agrupa os sinais vitais na mesma linha para leitura rápida.\n"; break;
     }
@@ -56,8 +63,8 @@ std::string seedData(int index) {
     if (line % 5 == 0) {
       text += "  {\"id\": \"3F2504E0-4F89-11D3-9A0C-0305E82C3301\", \"registro\": \"9" + n + "0001\"},\n";
     } else {
-      text += "  {\"nome\": \"Pessoa Sintética " + n + "\", \"leito\": \"" + n + "\", \"telefone\": \"9" + n +
-              "-43" + n + "\"},\n";
+      text += "  {\"nome\": \"Pessoa Sintética " + n + "\", \"leito\": \"" + n + "\", \"telefone\": \"9" + n + "-43" +
+              n + "\"},\n";
     }
   }
   return text + "]\n";

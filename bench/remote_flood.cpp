@@ -188,8 +188,9 @@ int main(int argc, char** argv) {
 
   const std::string request = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + std::string(token) +
                               "\r\nConnection: close\r\n\r\n";
-  std::printf("GET /status latency, one request per fresh connection, up to %d requests per phase (stops after %d failures):\n",
-              requests, mostTimeouts);
+  std::printf(
+      "GET /status latency, one request per fresh connection, up to %d requests per phase (stops after %d failures):\n",
+      requests, mostTimeouts);
   report("without flood:", timeMany(request, requests));
 
   Flood flood(slow);

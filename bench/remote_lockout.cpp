@@ -82,7 +82,8 @@ int main() {
   const int afterLock = statusOf(port, statusRequest(token));
   const int stillServing = statusOf(port, "\r\n\r\n");
 
-  std::printf("remote lockout: %d clients x %d requests = %d wrong-token requests\n", clients, requestsPerClient, total);
+  std::printf("remote lockout: %d clients x %d requests = %d wrong-token requests\n", clients, requestsPerClient,
+              total);
   for (const auto& [status, count] : counts) std::printf("  status %d: %d\n", status, count);
   std::printf("  failures counted before the lock (401): %d (expected 8) %s\n", unauthorized,
               unauthorized == 8 ? "OK" : "MISMATCH");

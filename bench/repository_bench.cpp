@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "kv/clinical-record/repository.hpp"
-#include "timing.hpp"
 #include "kv/core/audit_log.hpp"
 #include "kv/core/uuid.hpp"
+#include "timing.hpp"
 
 namespace {
 

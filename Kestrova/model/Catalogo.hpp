@@ -4,7 +4,6 @@
 // synthetic beds and the figures of the today screen.
 
 #include <QString>
-
 #include <optional>
 #include <vector>
 

@@ -36,9 +36,12 @@ QString motivo(const QString& campo) {
   int separadores = 0;
   bool letras = false;
   for (const QChar c : limpo) {
-    if (c.isDigit()) ++digitos;
-    else if (c == u',' || c == u'.') ++separadores;
-    else if (c.isLetter()) letras = true;
+    if (c.isDigit())
+      ++digitos;
+    else if (c == u',' || c == u'.')
+      ++separadores;
+    else if (c.isLetter())
+      letras = true;
   }
   if (letras) return QStringLiteral("letras ou unidade");
   if (separadores > 1) return QStringLiteral("mais de um separador");

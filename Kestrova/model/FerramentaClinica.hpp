@@ -3,9 +3,10 @@
 // of a note, de-identification of a raw text and the read-only MV line. Each
 // operation writes its own reply and records at most one audit event.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "ModeloComum.hpp"
 #include "Resposta.hpp"

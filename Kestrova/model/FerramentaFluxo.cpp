@@ -37,9 +37,9 @@ FerramentaFluxo::FerramentaFluxo(Registro registrar, Segredos segredos, QObject*
       transcricao_(QStringLiteral("Cursor é o agente padrão. Copilot revisa. Cada passo pede aprovação."),
                    TipoResposta::neutro),
       fase_(QStringLiteral("sem fluxo")),
-      passos_(new ModeloLista({"numero", "titulo", "agente", "capacidade", "capacidadeRotulo", "estado", "aguardando",
-                               "prompt", "saida"},
-                              this)) {}
+      passos_(new ModeloLista(
+          {"numero", "titulo", "agente", "capacidade", "capacidadeRotulo", "estado", "aguardando", "prompt", "saida"},
+          this)) {}
 
 FerramentaFluxo::~FerramentaFluxo() = default;
 
@@ -64,9 +64,9 @@ void FerramentaFluxo::marcarComoAnterior() {
 
 void FerramentaFluxo::abrir(const std::string& definitionID, const std::string& texto, bool consentimento) {
   if (!consentimento) {
-    responder({QStringLiteral(
-                   "Marque o consentimento explícito antes de abrir o fluxo. O app não fabrica essa autorização."),
-               TipoResposta::recusa});
+    responder(
+        {QStringLiteral("Marque o consentimento explícito antes de abrir o fluxo. O app não fabrica essa autorização."),
+         TipoResposta::recusa});
     marcarComoAnterior();
     return;
   }
@@ -76,8 +76,9 @@ void FerramentaFluxo::abrir(const std::string& definitionID, const std::string& 
   const auto trecho =
       ExcerptIssuer::issue(texto, consentido, EgressDestination{destination::LocalProvider{"cursor"}}, true);
   if (!trecho) {
-    responder({QStringLiteral("O pedido não atravessou a fronteira. Envie só texto desidentificado, com consentimento."),
-               TipoResposta::recusa});
+    responder(
+        {QStringLiteral("O pedido não atravessou a fronteira. Envie só texto desidentificado, com consentimento."),
+         TipoResposta::recusa});
     marcarComoAnterior();
     return;
   }

@@ -3,10 +3,11 @@
 // approving the step that waits, refusing it, the reply line and the phase,
 // and the run panel (the excerpt that crossed, each step, the handoff).
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -2,9 +2,10 @@
 // The browser tool: an address vetted by the tracker policy before the
 // private web view may load it.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "ModeloComum.hpp"
 #include "Resposta.hpp"

@@ -75,9 +75,10 @@ void FerramentaRemota::responder(Resposta resposta, QString descreve) {
 }
 
 void FerramentaRemota::mostrarEstado() {
-  responder({escutando() ? QStringLiteral("Remoto em localhost, sem token na tela.") : QStringLiteral("Remoto desligado"),
-             TipoResposta::neutro},
-            escutando() ? QStringLiteral("escutando") : QStringLiteral("desligado"));
+  responder(
+      {escutando() ? QStringLiteral("Remoto em localhost, sem token na tela.") : QStringLiteral("Remoto desligado"),
+       TipoResposta::neutro},
+      escutando() ? QStringLiteral("escutando") : QStringLiteral("desligado"));
 }
 
 void FerramentaRemota::ligarRemoto() {
@@ -123,10 +124,10 @@ void FerramentaRemota::puxarPedidoRemoto() {
     return;
   }
   emit pedidoPuxado(qs(*pedido));
-  responder({QStringLiteral(
-                 "Pedido copiado para o fluxo. Ele só segue se você marcar o consentimento e aprovar o passo."),
-             TipoResposta::sucesso},
-            {});
+  responder(
+      {QStringLiteral("Pedido copiado para o fluxo. Ele só segue se você marcar o consentimento e aprovar o passo."),
+       TipoResposta::sucesso},
+      {});
 }
 
 void FerramentaRemota::desligarRemoto() {

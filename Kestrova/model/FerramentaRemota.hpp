@@ -3,9 +3,10 @@
 // approval, the secret store holding its token, pulling the one pending
 // request, and the badge and "Copiar token" of PainelRemoto.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <string>
 #include <vector>

@@ -2,9 +2,10 @@
 // The studio tool: a project briefing planned into an in-memory skeleton and
 // a diff; nothing is read from or written to disk.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "ModeloComum.hpp"
 #include "Resposta.hpp"

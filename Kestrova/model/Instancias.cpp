@@ -3,7 +3,6 @@
 #include <QJSEngine>
 #include <QVariant>
 
-
 namespace kv::Instancias {
 
 namespace {

@@ -3,8 +3,9 @@
 // and the singletons Workspace and Interface give exactly those to the engine
 // (never a second pair the engine would build on its own).
 
-#include <QObject>
 #include <QtQml/qqml.h>
+
+#include <QObject>
 
 #include "InterfaceModel.hpp"
 #include "WorkspaceModel.hpp"

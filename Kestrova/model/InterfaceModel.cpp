@@ -1,7 +1,5 @@
 #include "InterfaceModel.hpp"
 
-#include "ModeloComum.hpp"
-
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -10,6 +8,7 @@
 #include <memory>
 
 #include "FrontendLocal.hpp"
+#include "ModeloComum.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/core/text.hpp"
 #include "kv/core/uuid.hpp"
@@ -19,7 +18,6 @@ namespace kv {
 namespace {
 
 constexpr auto kPrimeiroNome = "Helena";
-
 
 QString novoId() { return qs(uuid::randomLower()); }
 
@@ -49,8 +47,8 @@ QVariantMap mapa(const ModuloApp& m) {
 }
 
 QVariantMap mapa(const Comando& c) {
-  return {{"id", c.id},         {"comandoId", c.id},      {"titulo", c.titulo},
-          {"tipo", c.tipo},     {"simbolo", c.simbolo},   {"atalho", c.atalho}};
+  return {{"id", c.id},     {"comandoId", c.id},    {"titulo", c.titulo},
+          {"tipo", c.tipo}, {"simbolo", c.simbolo}, {"atalho", c.atalho}};
 }
 
 QVariantList lista(const std::vector<Comando>& comandos) {
@@ -138,11 +136,11 @@ void InterfaceModel::montarComandos() {
   comandos_.push_back({novoId(), QStringLiteral("Novo passômetro (demo)"), QStringLiteral("Ação"),
                        QStringLiteral("sparkles"),
                        [this] { mostrar(QStringLiteral("✨  Passômetro de demonstração gerado")); }});
-  comandos_.push_back({novoId(), QStringLiteral("Pedir ao Cursor"), QStringLiteral("Agente"), QStringLiteral("brain"),
-                       [this] {
-                         if (workspace_) workspace_->setModulo(M::fluxo);
-                         setSecao(Secao::ferramentas);
-                       }});
+  comandos_.push_back(
+      {novoId(), QStringLiteral("Pedir ao Cursor"), QStringLiteral("Agente"), QStringLiteral("brain"), [this] {
+         if (workspace_) workspace_->setModulo(M::fluxo);
+         setSecao(Secao::ferramentas);
+       }});
 }
 
 QVariantMap InterfaceModel::moduloDetalhe() const {
@@ -172,7 +170,8 @@ QString InterfaceModel::saudacao() const { return saudacaoEm(relogio_()); }
 QVariantList InterfaceModel::secoes() const {
   QVariantList saida;
   for (Secao s : Secoes::todas()) {
-    saida.push_back(QVariantMap{{"valor", Secoes::valor(s)}, {"icone", Secoes::icone(s)}, {"atalho", Secoes::atalho(s)}});
+    saida.push_back(
+        QVariantMap{{"valor", Secoes::valor(s)}, {"icone", Secoes::icone(s)}, {"atalho", Secoes::atalho(s)}});
   }
   return saida;
 }
@@ -193,7 +192,8 @@ QVariantList InterfaceModel::agentes() const {
 
 QVariantList InterfaceModel::linhaDoTempo() const {
   QVariantList saida;
-  for (const auto& m : Catalogo::linhaDoTempo()) saida.push_back(QVariantMap{{"titulo", m.titulo}, {"detalhe", m.detalhe}});
+  for (const auto& m : Catalogo::linhaDoTempo())
+    saida.push_back(QVariantMap{{"titulo", m.titulo}, {"detalhe", m.detalhe}});
   return saida;
 }
 
@@ -361,7 +361,8 @@ void InterfaceModel::subir() { setSelecionado(std::max(selecionado_ - 1, 0)); }
 
 void InterfaceModel::confirmar() {
   const std::vector<Comando> lista = filtrados(busca_);
-  if (selecionado_ >= 0 && selecionado_ < static_cast<int>(lista.size())) executar(lista[static_cast<std::size_t>(selecionado_)]);
+  if (selecionado_ >= 0 && selecionado_ < static_cast<int>(lista.size()))
+    executar(lista[static_cast<std::size_t>(selecionado_)]);
 }
 
 void InterfaceModel::abrirFerramenta(const QString& valor) {

@@ -4,6 +4,8 @@
 // module drawer, the grid filter and the short-lived notice. Set once from
 // the environment at construction; nothing of it is persisted.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QDateTime>
 #include <QObject>
 #include <QProcessEnvironment>
@@ -12,12 +14,9 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
-
 #include <chrono>
 #include <functional>
 #include <vector>
-
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "Catalogo.hpp"
 #include "ModeloLista.hpp"

@@ -9,9 +9,7 @@
 
 namespace kv {
 
-inline QString qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+inline QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 inline std::string utf8(const QString& text) { return text.toStdString(); }
 

@@ -3,13 +3,14 @@
 // inserted (the views keep the rows they drew); an unchanged list tells
 // nothing; any other change draws the rows anew.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace kv {
 

@@ -1,17 +1,15 @@
 #include "PainelAuditoria.hpp"
 
-#include "ModeloComum.hpp"
-
 #include <QDateTime>
 #include <QVariantMap>
 #include <cmath>
 
+#include "ModeloComum.hpp"
 #include "kv/core/redactor.hpp"
 
 namespace kv {
 
 namespace {
-
 
 QString hora(double occurredAt) {
   const auto ms = static_cast<qint64>(std::llround(occurredAt * 1000.0));
@@ -68,8 +66,7 @@ void PainelAuditoria::atualizar(const std::vector<AuditEvent>& eventos, const st
   }
   const QString manifesto = qs(AuditLog::manifestHash(eventos));
   const int contagem = static_cast<int>(eventos.size());
-  if (!linhasMudaram && contagem == contagem_ && integra == integra_ && cadeia == cadeia_ &&
-      manifesto == manifesto_) {
+  if (!linhasMudaram && contagem == contagem_ && integra == integra_ && cadeia == cadeia_ && manifesto == manifesto_) {
     return;
   }
   contagem_ = contagem;

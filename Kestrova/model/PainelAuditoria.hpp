@@ -5,10 +5,11 @@
 // is one row inserted at the top; only another kind of change (a list that
 // is not the old one plus new events) draws the rows again.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQmlIntegration/qqmlintegration.h>
 #include <optional>
 #include <string>
 #include <vector>

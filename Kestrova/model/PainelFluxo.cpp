@@ -1,7 +1,6 @@
 #include "PainelFluxo.hpp"
 
 #include "ModeloComum.hpp"
-
 #include "kv/agents/agent_handoff.hpp"
 #include "kv/agents/workflow.hpp"
 #include "kv/agents/workflow_engine.hpp"
@@ -14,7 +13,6 @@
 namespace kv {
 
 namespace {
-
 
 // The words the screen shows for the raw values, which stay in the code and the audit trail.
 QString rotuloDe(AgentCapability capacidade) {
@@ -56,25 +54,20 @@ QString estadoDoPasso(const WorkflowRun& fluxo, std::size_t indice) {
   const std::size_t atual = fluxo.outputs.size();
   if (indice < atual) return QStringLiteral("concluído");
   const bool eAtual = indice == atual;
-  return std::visit(Overloaded{
-                        [&](const phase::AwaitingApproval&) {
-                          return eAtual ? QStringLiteral("aguardando aprovação") : QStringLiteral("em espera");
-                        },
-                        [&](const phase::Running&) {
-                          return eAtual ? QStringLiteral("executando") : QStringLiteral("em espera");
-                        },
-                        [&](const phase::AwaitingReply& p) {
-                          return eAtual ? QStringLiteral("esperando ") + qs(p.agentID) : QStringLiteral("em espera");
-                        },
-                        [&](const phase::Failed&) {
-                          return eAtual ? QStringLiteral("parado") : QStringLiteral("em espera");
-                        },
-                        [&](const phase::Completed&) { return QStringLiteral("em espera"); },
-                        [&](const phase::Denied&) {
-                          return eAtual ? QStringLiteral("recusado") : QStringLiteral("cancelado");
-                        },
-                    },
-                    fluxo.phase);
+  return std::visit(
+      Overloaded{
+          [&](const phase::AwaitingApproval&) {
+            return eAtual ? QStringLiteral("aguardando aprovação") : QStringLiteral("em espera");
+          },
+          [&](const phase::Running&) { return eAtual ? QStringLiteral("executando") : QStringLiteral("em espera"); },
+          [&](const phase::AwaitingReply& p) {
+            return eAtual ? QStringLiteral("esperando ") + qs(p.agentID) : QStringLiteral("em espera");
+          },
+          [&](const phase::Failed&) { return eAtual ? QStringLiteral("parado") : QStringLiteral("em espera"); },
+          [&](const phase::Completed&) { return QStringLiteral("em espera"); },
+          [&](const phase::Denied&) { return eAtual ? QStringLiteral("recusado") : QStringLiteral("cancelado"); },
+      },
+      fluxo.phase);
 }
 
 QVariantMap entregaDoPasso(const WorkflowStep& passo, std::size_t indice, const GuardedExcerpt& trecho,
@@ -95,8 +88,8 @@ QVariantMap entregaDoPasso(const WorkflowStep& passo, std::size_t indice, const 
   entrega.insert(QStringLiteral("riscoRotulo"), rotuloDe(plano->risk));
   entrega.insert(QStringLiteral("linhaDeComando"), mostrar(plano->invocation.publicDescription(), redactor));
   entrega.insert(QStringLiteral("guardaPermite"), guarda.has_value());
-  entrega.insert(QStringLiteral("guarda"), guarda ? QStringLiteral("A guarda de invocação aceitaria esta linha.")
-                                                  : qs(guarda.error().message()));
+  entrega.insert(QStringLiteral("guarda"),
+                 guarda ? QStringLiteral("A guarda de invocação aceitaria esta linha.") : qs(guarda.error().message()));
   return entrega;
 }
 
@@ -112,8 +105,9 @@ PainelFluxo PainelFluxo::montar(const WorkflowRun* fluxo, const GuardedExcerpt* 
   painel.trecho = mostrar(fluxo->input, redactor);
   if (trecho) painel.destino = QStringLiteral("Emitido para ") + qs(label(trecho->destination())) + QStringLiteral(".");
   if (fluxoAnterior) {
-    painel.aviso = QStringLiteral("O último pedido não abriu um fluxo novo. Este é o fluxo anterior: é ele que "
-                                  "“Aprovar passo” avança.");
+    painel.aviso = QStringLiteral(
+        "O último pedido não abriu um fluxo novo. Este é o fluxo anterior: é ele que "
+        "“Aprovar passo” avança.");
   }
 
   const auto aguardando = passoAguardando(*fluxo);

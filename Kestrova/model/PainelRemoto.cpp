@@ -82,10 +82,11 @@ void PainelRemoto::mostrar(const QString& texto, TipoResposta tipo) {
 void PainelRemoto::copiarToken() {
   atualizar();
   if (!podeCopiarToken()) {
-    mostrar(estado_ == QLatin1String("trancado")
-                ? QStringLiteral("O listener trancou após oito falhas. Desligue e ligue de novo para ter um token novo.")
-                : QStringLiteral("Ligue o remoto antes de copiar o token."),
-            TipoResposta::recusa);
+    mostrar(
+        estado_ == QLatin1String("trancado")
+            ? QStringLiteral("O listener trancou após oito falhas. Desligue e ligue de novo para ter um token novo.")
+            : QStringLiteral("Ligue o remoto antes de copiar o token."),
+        TipoResposta::recusa);
     return;
   }
   if (!area_) {
@@ -97,7 +98,8 @@ void PainelRemoto::copiarToken() {
     mostrar(QStringLiteral("Token indisponível. Nada foi copiado."), TipoResposta::erro);
     return;
   }
-  const QByteArray token(reinterpret_cast<const char*>((*guardado)->data()), static_cast<qsizetype>((*guardado)->size()));
+  const QByteArray token(reinterpret_cast<const char*>((*guardado)->data()),
+                         static_cast<qsizetype>((*guardado)->size()));
   auto dados = std::make_unique<QMimeData>();
   dados->setText(QString::fromUtf8(token));
   dados->setData(QString::fromLatin1(dicaSegredo), QByteArrayLiteral("secret"));

@@ -1,9 +1,10 @@
 #pragma once
 // A reply as the screens show it: its text and its kind, told together.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "TipoResposta.hpp"
 

@@ -43,7 +43,8 @@ WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObj
   painelAuditoria_ = new PainelAuditoria(this);
   remoto_ = new FerramentaRemota(std::move(segredos), registro, this);
   clinico_ = new FerramentaClinica(registro, this);
-  fluxo_ = new FerramentaFluxo(registro, [this] { return remoto_->segredosConhecidos(); }, this);
+  fluxo_ = new FerramentaFluxo(
+      registro, [this] { return remoto_->segredosConhecidos(); }, this);
   studio_ = new FerramentaStudio(registro, this);
   navegador_ = new FerramentaNavegador(registro, this);
 
@@ -155,7 +156,9 @@ void WorkspaceModel::enviarComando() {
                      case RemoteVerb::status: remoto_->mostrarEstado(); break;
                    }
                  },
-                 [&](const Unknown& a) { fluxo_->responder({qs(a.message), TipoResposta::erro}); },
+                 [&](const Unknown& a) {
+                   fluxo_->responder({qs(a.message), TipoResposta::erro});
+                 },
                  [&](const Help&) {
                    fluxo_->responder({QStringLiteral("Comandos: /fluxo planejar, /cursor plano, /copilot, /dovu, "
                                                      "/aprovar, /recusar, /navegador, /remoto. /vps está desligado."),

@@ -5,12 +5,13 @@
 // operation of the workspace, forwarded to the tool that owns it. Every user
 // action enters on the UI thread; nothing is written to disk.
 
+#include <QtQmlIntegration/qqmlintegration.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 #include <memory>
 #include <optional>
 #include <vector>

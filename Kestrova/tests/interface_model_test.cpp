@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <string>
 #include <vector>
 
@@ -53,9 +52,9 @@ TEST_F(InterfaceModelTest, StartsWithTheDocumentedDefaults) {
 
 TEST_F(InterfaceModelTest, SectionFromTheEnvironmentMatchesCaseNameOrLowerCasedLabel) {
   const std::vector<std::pair<const char*, const char*>> casos = {
-      {"Seguranca", "Segurança"}, {"segurança", "Segurança"}, {"SEGURANÇA", "Segurança"},
-      {"Console Web", "Console web"}, {"web", "Console web"},   {"APPS", "Apps"},
-      {"ferramentas", "Ferramentas"}, {"console", "Hoje"},      {"", "Hoje"},
+      {"Seguranca", "Segurança"},     {"segurança", "Segurança"}, {"SEGURANÇA", "Segurança"},
+      {"Console Web", "Console web"}, {"web", "Console web"},     {"APPS", "Apps"},
+      {"ferramentas", "Ferramentas"}, {"console", "Hoje"},        {"", "Hoje"},
   };
   for (const auto& [valor, esperado] : casos) {
     InterfaceModel ui(&workspace, ambiente({{"KESTROVA_SECAO", valor}}));
@@ -92,11 +91,29 @@ TEST_F(InterfaceModelTest, PaletteListsTwentyThreeEntriesInOrderWithFreshIds) {
   InterfaceModel ui(&workspace, QProcessEnvironment());
   const auto& comandos = ui.comandos();
   ASSERT_EQ(comandos.size(), 23u);
-  EXPECT_EQ(titulos(comandos),
-            (QStringList{"Hoje", "Apps", "Agentes", "Ferramentas", "Segurança", "Console web", "KVCore", "Prontuário",
-                         "Guards", "Navegador", "Agentes", "Studio", "Remoto", "Console", "Imagem & ECO",
-                         "Telemedicina", "Ferramenta: Clínico", "Ferramenta: Fluxo", "Ferramenta: Studio",
-                         "Ferramenta: Navegador", "Ferramenta: Remoto", "Novo passômetro (demo)", "Pedir ao Cursor"}));
+  EXPECT_EQ(titulos(comandos), (QStringList{"Hoje",
+                                            "Apps",
+                                            "Agentes",
+                                            "Ferramentas",
+                                            "Segurança",
+                                            "Console web",
+                                            "KVCore",
+                                            "Prontuário",
+                                            "Guards",
+                                            "Navegador",
+                                            "Agentes",
+                                            "Studio",
+                                            "Remoto",
+                                            "Console",
+                                            "Imagem & ECO",
+                                            "Telemedicina",
+                                            "Ferramenta: Clínico",
+                                            "Ferramenta: Fluxo",
+                                            "Ferramenta: Studio",
+                                            "Ferramenta: Navegador",
+                                            "Ferramenta: Remoto",
+                                            "Novo passômetro (demo)",
+                                            "Pedir ao Cursor"}));
   EXPECT_EQ(comandos[0].tipo, "Ir para");
   EXPECT_EQ(comandos[0].simbolo, "house");
   EXPECT_EQ(comandos[5].simbolo, "globe");

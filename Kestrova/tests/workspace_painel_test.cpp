@@ -84,10 +84,16 @@ TEST_F(WorkspacePainel, FollowsTheRunThroughEveryApproval) {
     QString capacidade, risco, linha, recusa;
   };
   const Fase fases[] = {
-      {{"aguardando aprovação", "em espera", "em espera"}, "plan", "external",
-       "cursor-agent -p " + trecho + " --mode plan", {}},
-      {{"concluído", "aguardando aprovação", "em espera"}, "implement", "externalWrite",
-       "cursor-agent -p " + trecho + " --mode ask", {}},
+      {{"aguardando aprovação", "em espera", "em espera"},
+       "plan",
+       "external",
+       "cursor-agent -p " + trecho + " --mode plan",
+       {}},
+      {{"concluído", "aguardando aprovação", "em espera"},
+       "implement",
+       "externalWrite",
+       "cursor-agent -p " + trecho + " --mode ask",
+       {}},
       // The excerpt was issued for cursor: Copilot's review cannot take it.
       {{"concluído", "concluído", "aguardando aprovação"}, "review", {}, {}, kOutroDestino},
   };

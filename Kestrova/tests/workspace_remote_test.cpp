@@ -300,8 +300,7 @@ TEST_F(WorkspaceRemote, CopyTokenRefusalsTouchNeitherClipboardNorAudit) {
   for (int i = 0; i < 8; ++i) tokenErrado(porta);
   ASSERT_TRUE(esperarEstado("trancado"));
   painel().copiarToken();
-  EXPECT_EQ(painel().aviso(),
-            "O listener trancou após oito falhas. Desligue e ligue de novo para ter um token novo.");
+  EXPECT_EQ(painel().aviso(), "O listener trancou após oito falhas. Desligue e ligue de novo para ter um token novo.");
   EXPECT_EQ(area->colocacoes, 0);
   ASSERT_EQ(model.auditoria().size(), 1u);
   EXPECT_EQ(model.auditoria()[0].action, "remoto.ligar");

@@ -3,9 +3,10 @@
 // only its Qt Core interface; the tool's screen creates this element with
 // `painel: Workspace.painelRemoto`, which is all the wiring there is.
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QObject>
 #include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 namespace kv {
 

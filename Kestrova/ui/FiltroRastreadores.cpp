@@ -34,7 +34,8 @@ bool FiltroRastreadores::bloqueia(const QUrl& url) {
 QString FiltroRastreadores::motivo(const QUrl& url) {
   if (const auto analisado = parseUrl(url.toString(QUrl::FullyEncoded).toStdString())) {
     const auto decisao = TrackerPolicy::decide(*analisado, PrivateContainer::ephemeral());
-    if (const auto* bloqueio = std::get_if<navigation::Block>(&decisao)) return QString::fromStdString(bloqueio->reason);
+    if (const auto* bloqueio = std::get_if<navigation::Block>(&decisao))
+      return QString::fromStdString(bloqueio->reason);
   }
   return QStringLiteral("Rastreador bloqueado: %1.").arg(url.host(QUrl::FullyEncoded));
 }

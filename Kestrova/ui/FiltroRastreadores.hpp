@@ -4,10 +4,11 @@
 // page asks for meet the same list as a typed address. Created in QML beside
 // the profile it guards (`perfil: perfil`).
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QPointer>
 #include <QString>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QtQml/qqmlregistration.h>
 
 class QQuickWebEngineProfile;
 

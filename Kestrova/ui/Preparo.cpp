@@ -1,14 +1,15 @@
 #include "Preparo.hpp"
 
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QQmlEngine>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
+#include <QSvgRenderer>
 
 #include "IconeProvider.hpp"
 #include "Instancias.hpp"

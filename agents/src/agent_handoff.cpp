@@ -12,15 +12,14 @@ namespace {
 
 // Only a provider destination names an agent.
 std::optional<std::string_view> providerName(const EgressDestination& destination) {
-  return std::visit(Overloaded{
-                        [](const destination::LocalProvider& d) -> std::optional<std::string_view> { return d.name; },
-                        [](const destination::ExternalProvider& d) -> std::optional<std::string_view> {
-                          return d.name;
-                        },
-                        [](const destination::LocalProcess&) -> std::optional<std::string_view> { return {}; },
-                        [](const destination::LocalNetwork&) -> std::optional<std::string_view> { return {}; },
-                    },
-                    destination);
+  return std::visit(
+      Overloaded{
+          [](const destination::LocalProvider& d) -> std::optional<std::string_view> { return d.name; },
+          [](const destination::ExternalProvider& d) -> std::optional<std::string_view> { return d.name; },
+          [](const destination::LocalProcess&) -> std::optional<std::string_view> { return {}; },
+          [](const destination::LocalNetwork&) -> std::optional<std::string_view> { return {}; },
+      },
+      destination);
 }
 
 }  // namespace

@@ -103,8 +103,7 @@ ActionKind mailbox(std::string_view rest) {
 }
 
 // A command that needs text after it, refused with its own message when none came.
-ActionKind agentWithText(std::string_view command, AgentID agent, std::string_view rest,
-                         AgentCapability capability) {
+ActionKind agentWithText(std::string_view command, AgentID agent, std::string_view rest, AgentCapability capability) {
   if (rest.empty()) return Unknown{"Falta o texto depois de /" + std::string(command) + "."};
   return Agent{agent, std::string(rest), capability};
 }

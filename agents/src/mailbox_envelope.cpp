@@ -3,9 +3,9 @@
 #include <array>
 #include <utility>
 
+#include "kv/core/expected.hpp"
 #include "kv/core/hash.hpp"
 #include "kv/core/text.hpp"
-#include "kv/core/expected.hpp"
 
 namespace kv {
 
@@ -67,9 +67,12 @@ Decoded<MailboxEnvelope> mailboxEnvelopeFromJson(const Json& value) {
   if (!value.is_object()) return std::unexpected(DecodeError{"Expected a JSON object."});
   MailboxEnvelope envelope;
   const std::pair<std::string_view, std::string MailboxEnvelope::*> fields[] = {
-      {"id", &MailboxEnvelope::id},         {"from", &MailboxEnvelope::from},
-      {"to", &MailboxEnvelope::to},         {"prompt", &MailboxEnvelope::prompt},
-      {"createdAt", &MailboxEnvelope::createdAt}, {"sha256", &MailboxEnvelope::sha256},
+      {"id", &MailboxEnvelope::id},
+      {"from", &MailboxEnvelope::from},
+      {"to", &MailboxEnvelope::to},
+      {"prompt", &MailboxEnvelope::prompt},
+      {"createdAt", &MailboxEnvelope::createdAt},
+      {"sha256", &MailboxEnvelope::sha256},
       {"status", &MailboxEnvelope::status},
   };
   for (const auto& [key, field] : fields) {

@@ -21,7 +21,8 @@ const WorkflowDefinition& planImplementReview() {
       "planejar-implementar-revisar",
       "Planejar, implementar e revisar",
       "Cursor planeja e implementa. A revisão independente é do Copilot. Cada passo espera aprovação.",
-      {planStep(), implementStep(),
+      {planStep(),
+       implementStep(),
        {"revisao", "Copilot revisa", AgentID::copilot, AgentCapability::review,
         "Revise o material abaixo e aponte riscos. Não afirme que executou ferramentas.\nPedido:\n{{input}}\n\n"
         "Material:\n{{previous}}"}},
@@ -34,7 +35,8 @@ const WorkflowDefinition& localPlanImplementReview() {
       "local",
       "Planejar, implementar e revisar só com CLI local",
       "Cursor planeja e implementa; Claude revisa. Nenhum passo depende de caixa remota.",
-      {planStep(), implementStep(),
+      {planStep(),
+       implementStep(),
        {"revisao", "Claude revisa", AgentID::claude, AgentCapability::review,
         "Revise o material abaixo e aponte riscos.\nPedido:\n{{input}}\n\nMaterial:\n{{previous}}"}},
   };

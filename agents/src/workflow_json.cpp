@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
-#include "kv/core/overloaded.hpp"
 #include "kv/core/expected.hpp"
+#include "kv/core/overloaded.hpp"
 
 namespace kv {
 

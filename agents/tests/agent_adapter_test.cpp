@@ -1,9 +1,10 @@
+#include "kv/agents/agent_adapter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kv/agents/agent_adapter.hpp"
 #include "kv/core/invocation_guard.hpp"
 
 namespace kv {
@@ -43,15 +44,22 @@ TEST(AgentAdapter, CommandLineOfEveryAgent) {
 }
 
 TEST(AgentAdapter, WorkingDirectoryIsPassedOn) {
-  const auto invocation = AgentAdapter::invocation(AgentCall{AgentID::codex, "x", AgentCapability::ask, "/srv/projeto"});
+  const auto invocation =
+      AgentAdapter::invocation(AgentCall{AgentID::codex, "x", AgentCapability::ask, "/srv/projeto"});
   EXPECT_EQ(invocation.currentDirectory, "/srv/projeto");
   EXPECT_TRUE(invocation.extraEnvironment.empty());
 }
 
 TEST(AgentAdapter, HostilePromptsStayOneArgumentByteForByte) {
   const std::string prompts[] = {
-      "linha 1\nlinha 2\r\n", "\"aspas\" e 'apóstrofos' $(rm -rf ~) `x`", "-p --mode plan", "--force=1",
-      std::string("antes\0depois", 12), "inválido \xff\xfe\xc3", std::string(100'000, 'a'), "",
+      "linha 1\nlinha 2\r\n",
+      "\"aspas\" e 'apóstrofos' $(rm -rf ~) `x`",
+      "-p --mode plan",
+      "--force=1",
+      std::string("antes\0depois", 12),
+      "inválido \xff\xfe\xc3",
+      std::string(100'000, 'a'),
+      "",
   };
   for (const auto& prompt : prompts) {
     for (AgentID agent : allCases<AgentID>()) {
@@ -80,9 +88,8 @@ TEST(AgentAdapter, TheGuardDecidesOnThePrompt) {
   };
   for (const auto& c : cases) {
     for (AgentID agent : allCases<AgentID>()) {
-      const auto verdict =
-          InvocationGuard::validate(AgentAdapter::invocation(AgentCall{agent, c.prompt, AgentCapability::ask, {}}),
-                                    c.secrets);
+      const auto verdict = InvocationGuard::validate(
+          AgentAdapter::invocation(AgentCall{agent, c.prompt, AgentCapability::ask, {}}), c.secrets);
       if (c.refusal.empty()) {
         EXPECT_TRUE(verdict.has_value()) << c.prompt;
       } else {

@@ -1,9 +1,9 @@
+#include "kv/agents/agent_call.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "kv/agents/agent_call.hpp"
 
 namespace kv {
 namespace {
@@ -16,7 +16,8 @@ TEST(StubAgentRunner, AnswersLocallyWhateverThePrompt) {
     const char* text;
   };
   const Case cases[] = {
-      {AgentID::claude, AgentCapability::review, "revise", "Resposta local de Claude (review). Nenhum CLI foi chamado."},
+      {AgentID::claude, AgentCapability::review, "revise",
+       "Resposta local de Claude (review). Nenhum CLI foi chamado."},
       {AgentID::claude, AgentCapability::review, std::string("\0--yolo\xff", 8),
        "Resposta local de Claude (review). Nenhum CLI foi chamado."},
       {AgentID::cursor, AgentCapability::plan, "", "Resposta local de Cursor (plan). Nenhum CLI foi chamado."},

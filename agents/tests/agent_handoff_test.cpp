@@ -1,9 +1,9 @@
+#include "kv/agents/agent_handoff.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "kv/agents/agent_handoff.hpp"
 
 namespace kv {
 namespace {
@@ -25,14 +25,26 @@ TEST(AgentHandoff, PlansForTheProviderTheExcerptWasIssuedFor) {
   };
   const std::string text = "revisar o parser de datas";
   const Case cases[] = {
-      {destination::ExternalProvider{"copilot"}, AgentID::copilot, AgentCapability::review, {"-p", text, "-s"},
+      {destination::ExternalProvider{"copilot"},
+       AgentID::copilot,
+       AgentCapability::review,
+       {"-p", text, "-s"},
        RiskLevel::external},
-      {destination::LocalProvider{"cursor"}, AgentID::cursor, AgentCapability::plan, {"-p", text, "--mode", "plan"},
+      {destination::LocalProvider{"cursor"},
+       AgentID::cursor,
+       AgentCapability::plan,
+       {"-p", text, "--mode", "plan"},
        RiskLevel::external},
-      {destination::LocalProvider{"cursor"}, AgentID::cursor, AgentCapability::implement,
-       {"-p", text, "--mode", "ask"}, RiskLevel::externalWrite},
-      {destination::LocalProvider{"ollama"}, AgentID::ollama, AgentCapability::implement,
-       {"run", "qwen3:8b", text}, RiskLevel::externalWrite},
+      {destination::LocalProvider{"cursor"},
+       AgentID::cursor,
+       AgentCapability::implement,
+       {"-p", text, "--mode", "ask"},
+       RiskLevel::externalWrite},
+      {destination::LocalProvider{"ollama"},
+       AgentID::ollama,
+       AgentCapability::implement,
+       {"run", "qwen3:8b", text},
+       RiskLevel::externalWrite},
   };
   for (const auto& c : cases) {
     const auto plan = AgentHandoff::plan(issued(c.destination), c.agent, c.capability);

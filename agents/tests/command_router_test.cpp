@@ -1,8 +1,8 @@
+#include "kv/agents/command_router.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "kv/agents/command_router.hpp"
 
 namespace kv {
 namespace {
@@ -40,10 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
     UnknownCommandsAndLetterCase, RouteTable,
     ::testing::Values(RouteCase{"/", Unknown{"Comando / não existe. Use /ajuda."}},
                       RouteCase{"/Foo bar", Unknown{"Comando /foo não existe. Use /ajuda."}},
-                      RouteCase{"/ÉGUA", Unknown{"Comando /égua não existe. Use /ajuda."}},
-                      RouteCase{"/AJUDA", Help{}}, RouteCase{"/help me", Help{}}, RouteCase{"/status", Status{}},
-                      RouteCase{"/agents", ListAgents{}}, RouteCase{"/aprovar agora", Approve{}},
-                      RouteCase{"/DENY", Deny{}}, RouteCase{"/recusar", Deny{}},
+                      RouteCase{"/ÉGUA", Unknown{"Comando /égua não existe. Use /ajuda."}}, RouteCase{"/AJUDA", Help{}},
+                      RouteCase{"/help me", Help{}}, RouteCase{"/status", Status{}}, RouteCase{"/agents", ListAgents{}},
+                      RouteCase{"/aprovar agora", Approve{}}, RouteCase{"/DENY", Deny{}}, RouteCase{"/recusar", Deny{}},
                       RouteCase{"/navegador x", ShowBrowser{}},
                       RouteCase{"/vps deploy", Unknown{"Kestrova v1 não opera VPS nem faz deploy."}},
                       RouteCase{"/vps", Unknown{"Kestrova v1 não opera VPS nem faz deploy."}}));
@@ -74,15 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"/ollama", Unknown{"Falta o texto depois de /ollama."}},
                       RouteCase{"/ollama y", Agent{AgentID::ollama, "y", AgentCapability::ask}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Preference, RouteTable,
-    ::testing::Values(RouteCase{"/usar", SetPreference{std::nullopt}},
-                      RouteCase{"/usar AUTO", SetPreference{std::nullopt}},
-                      RouteCase{"/usar automático", SetPreference{std::nullopt}},
-                      RouteCase{"/usar Automatico", SetPreference{std::nullopt}},
-                      RouteCase{"/usar Claude", SetPreference{AgentID::claude}},
-                      RouteCase{"/usar gpt", Unknown{usoUsar}},
-                      RouteCase{"/usar claude agora", Unknown{usoUsar}}));
+INSTANTIATE_TEST_SUITE_P(Preference, RouteTable,
+                         ::testing::Values(RouteCase{"/usar", SetPreference{std::nullopt}},
+                                           RouteCase{"/usar AUTO", SetPreference{std::nullopt}},
+                                           RouteCase{"/usar automático", SetPreference{std::nullopt}},
+                                           RouteCase{"/usar Automatico", SetPreference{std::nullopt}},
+                                           RouteCase{"/usar Claude", SetPreference{AgentID::claude}},
+                                           RouteCase{"/usar gpt", Unknown{usoUsar}},
+                                           RouteCase{"/usar claude agora", Unknown{usoUsar}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Workflow, RouteTable,
@@ -99,16 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 Unknown{"Fluxo desconhecido. Use /fluxo planejar <pedido>, /fluxo local <pedido>, "
                                         "/fluxo retomar ou /fluxo cancelar."}}));
 
-INSTANTIATE_TEST_SUITE_P(
-    DovuAndRemote, RouteTable,
-    ::testing::Values(RouteCase{"/dovu", Unknown{"Falta o briefing do DOVU."}},
-                      RouteCase{"/dovu  App de notas ", Dovu{"App de notas"}},
-                      RouteCase{"/remoto", Remote{RemoteVerb::status}},
-                      RouteCase{"/remoto STATUS", Remote{RemoteVerb::status}},
-                      RouteCase{"/remoto ligar", Remote{RemoteVerb::ligar}},
-                      RouteCase{"/remote on", Remote{RemoteVerb::ligar}},
-                      RouteCase{"/remote OFF", Remote{RemoteVerb::desligar}},
-                      RouteCase{"/remoto ligar agora", Unknown{"Use /remoto, /remoto ligar ou /remoto desligar."}}));
+INSTANTIATE_TEST_SUITE_P(DovuAndRemote, RouteTable,
+                         ::testing::Values(RouteCase{"/dovu", Unknown{"Falta o briefing do DOVU."}},
+                                           RouteCase{"/dovu  App de notas ", Dovu{"App de notas"}},
+                                           RouteCase{"/remoto", Remote{RemoteVerb::status}},
+                                           RouteCase{"/remoto STATUS", Remote{RemoteVerb::status}},
+                                           RouteCase{"/remoto ligar", Remote{RemoteVerb::ligar}},
+                                           RouteCase{"/remote on", Remote{RemoteVerb::ligar}},
+                                           RouteCase{"/remote OFF", Remote{RemoteVerb::desligar}},
+                                           RouteCase{"/remoto ligar agora",
+                                                     Unknown{"Use /remoto, /remoto ligar ou /remoto desligar."}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Mailbox, RouteTable,

@@ -1,8 +1,8 @@
+#include "kv/agents/mailbox_envelope.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "kv/agents/mailbox_envelope.hpp"
 
 namespace kv {
 namespace {
@@ -34,14 +34,22 @@ TEST(MailboxEnvelope, AnyEditedFieldBreaksIt) {
 }
 
 TEST(MailboxEnvelope, MovingASeparatorBetweenAdjacentFieldsKeepsTheChecksum) {
-  const auto a = MailboxEnvelope::make("id", "de\x1E" "x", "para", "p", "t", "s");
-  const auto b = MailboxEnvelope::make("id", "de", "x\x1E" "para", "p", "t", "s");
+  const auto a = MailboxEnvelope::make("id",
+                                       "de\x1E"
+                                       "x",
+                                       "para", "p", "t", "s");
+  const auto b = MailboxEnvelope::make("id", "de",
+                                       "x\x1E"
+                                       "para",
+                                       "p", "t", "s");
   EXPECT_NE(a, b);
   EXPECT_EQ(a.sha256, b.sha256);
   // So an envelope whose fields were re-split that way still reads as intact.
   auto moved = a;
   moved.from = "de";
-  moved.to = "x\x1E" "para";
+  moved.to =
+      "x\x1E"
+      "para";
   EXPECT_TRUE(moved.intact());
 }
 

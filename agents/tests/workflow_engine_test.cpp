@@ -1,9 +1,10 @@
+#include "kv/agents/workflow_engine.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "kv/agents/workflow_catalog.hpp"
-#include "kv/agents/workflow_engine.hpp"
 
 namespace kv {
 namespace {
@@ -20,8 +21,8 @@ WorkflowRun withPhase(WorkflowPhase phase, std::vector<std::string> outputs = {}
 TEST(WorkflowEngine, BeginCopiesTheDefinition) {
   const auto& definition = WorkflowCatalog::localPlanImplementReview();
   const auto run = WorkflowEngine::begin(definition, "pedido {{input}}");
-  EXPECT_EQ(run, (WorkflowRun{"local", definition.title, "pedido {{input}}", definition.steps, {},
-                              phase::AwaitingApproval{0}}));
+  EXPECT_EQ(run, (WorkflowRun{
+                     "local", definition.title, "pedido {{input}}", definition.steps, {}, phase::AwaitingApproval{0}}));
 }
 
 TEST(WorkflowEngine, ThreeStepRunWalksToCompleted) {
@@ -79,7 +80,8 @@ TEST(WorkflowEngine, TransitionTable) {
        withPhase(phase::Denied{}, {"a", "b", "c"})},
       {"fail running", withPhase(phase::Running{1}, one), fail, withPhase(phase::Failed{"sem CLI"}, one)},
       {"fail denied", withPhase(phase::Denied{}), fail, withPhase(phase::Failed{"sem CLI"})},
-      {"resume failed at step 2", withPhase(phase::Failed{"m"}, one), resume, withPhase(phase::AwaitingApproval{1}, one)},
+      {"resume failed at step 2", withPhase(phase::Failed{"m"}, one), resume,
+       withPhase(phase::AwaitingApproval{1}, one)},
       {"resume failed, all outputs", withPhase(phase::Failed{"m"}, {"a", "b", "c"}), resume,
        withPhase(phase::AwaitingApproval{2}, {"a", "b", "c"})},
       {"resume denied", withPhase(phase::Denied{}), resume, withPhase(phase::Denied{})},
@@ -90,8 +92,7 @@ TEST(WorkflowEngine, TransitionTable) {
 
 TEST(WorkflowEngine, PromptFillsInputThenPrevious) {
   const auto& steps = WorkflowCatalog::planImplementReview().steps;
-  EXPECT_EQ(WorkflowEngine::prompt(steps[1], "A", "B"),
-            "Implemente o plano abaixo.\nPedido original:\nA\n\nPlano:\nB");
+  EXPECT_EQ(WorkflowEngine::prompt(steps[1], "A", "B"), "Implemente o plano abaixo.\nPedido original:\nA\n\nPlano:\nB");
   EXPECT_EQ(WorkflowEngine::prompt(steps[0], "x", "ignored"), "Planeje, sem editar arquivos, o seguinte pedido:\nx");
   // The second replacement runs over the first's result.
   EXPECT_EQ(WorkflowEngine::prompt(steps[1], "antes {{previous}} depois", "P"),

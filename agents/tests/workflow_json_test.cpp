@@ -1,8 +1,9 @@
+#include "kv/agents/workflow_json.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kv/agents/workflow_catalog.hpp"
 #include "kv/agents/workflow_engine.hpp"
-#include "kv/agents/workflow_json.hpp"
 
 namespace kv {
 namespace {
@@ -11,9 +12,10 @@ using json::Json;
 
 TEST(WorkflowJson, StepKeysInFieldOrder) {
   const auto& step = WorkflowCatalog::localPlanImplementReview().steps[2];
-  EXPECT_EQ(toJson(step).dump(),
-            R"({"id":"revisao","title":"Claude revisa","agent":"claude","capability":"review",)"
-            R"("template":"Revise o material abaixo e aponte riscos.\nPedido:\n{{input}}\n\nMaterial:\n{{previous}}"})");
+  EXPECT_EQ(
+      toJson(step).dump(),
+      R"({"id":"revisao","title":"Claude revisa","agent":"claude","capability":"review",)"
+      R"("template":"Revise o material abaixo e aponte riscos.\nPedido:\n{{input}}\n\nMaterial:\n{{previous}}"})");
 }
 
 TEST(WorkflowJson, RunWaitingForItsFirstStep) {

@@ -1,6 +1,7 @@
+#include "kv/agents/workflow.hpp"
+
 #include <gtest/gtest.h>
 
-#include "kv/agents/workflow.hpp"
 #include "kv/agents/workflow_catalog.hpp"
 
 namespace kv {

@@ -4,6 +4,11 @@
 // process of its own (this program starts itself again), so that one cannot
 // inherit the other's memory. Prints figures and the ratio; never fails.
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,11 +16,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
-#include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "InterfaceModel.hpp"
@@ -68,7 +68,8 @@ int rodarCaso(const QString& caso) {
   QQmlApplicationEngine motor;
   kv::prepararMotor(motor, workspace, interface);
   motor.loadData(
-      "import QtQuick\nimport Kestrova\nWindow { width: 1280; height: 800; visible: true; Espaco { anchors.fill: parent } }");
+      "import QtQuick\nimport Kestrova\nWindow { width: 1280; height: 800; visible: true; Espaco { anchors.fill: "
+      "parent } }");
   if (motor.rootObjects().isEmpty()) return 1;
   esperar(500);
   long depoisDe1 = -1;
@@ -85,9 +86,10 @@ int rodarCaso(const QString& caso) {
   // What of the growth is memory freed but kept by the allocator.
   malloc_trim(0);
   const long aparado = memoriaResidenteKb();
-  std::printf("%-10s visita 1: %6.1f MB   visita %d: %6.1f MB   razão %.3f   (devolvendo o livre ao sistema: %6.1f MB)\n",
-              qPrintable(caso), depoisDe1 / 1024.0, kVisitas, depoisDe15 / 1024.0,
-              depoisDe1 > 0 ? static_cast<double>(depoisDe15) / depoisDe1 : 0.0, aparado / 1024.0);
+  std::printf(
+      "%-10s visita 1: %6.1f MB   visita %d: %6.1f MB   razão %.3f   (devolvendo o livre ao sistema: %6.1f MB)\n",
+      qPrintable(caso), depoisDe1 / 1024.0, kVisitas, depoisDe15 / 1024.0,
+      depoisDe1 > 0 ? static_cast<double>(depoisDe15) / depoisDe1 : 0.0, aparado / 1024.0);
   return 0;
 }
 

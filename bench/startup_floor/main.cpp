@@ -3,6 +3,8 @@
 // application and prints how far above this floor the application is.
 // It prints the same figures as the application with KESTROVA_MEDIR=1.
 
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
@@ -10,8 +12,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
-
 #include <cstdio>
 #include <ctime>
 

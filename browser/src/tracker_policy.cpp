@@ -1,8 +1,8 @@
 #include "kv/browser/tracker_policy.hpp"
 
-#include <memory>
-
 #include <unicode/idna.h>
+
+#include <memory>
 
 #include "kv/core/icu_text.hpp"
 #include "kv/core/text.hpp"

@@ -1,3 +1,5 @@
+#include "kv/browser/resolver_rules.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "kv/browser/resolver_rules.hpp"
 #include "kv/browser/tracker_policy.hpp"
 
 namespace kv {
@@ -21,7 +22,8 @@ TEST(HostResolverRules, EachEntryCoversItselfItsSubdomainsAndTheRootDotForms) {
             "MAP px.exemplo.net ~NOTFOUND, MAP *.px.exemplo.net ~NOTFOUND, "
             "MAP px.exemplo.net. ~NOTFOUND, MAP *.px.exemplo.net. ~NOTFOUND");
   EXPECT_EQ(hostResolverRules(std::span<const std::string_view>{}).value_or("?"), "");
-  EXPECT_EQ(TrackerPolicy::hostResolverSwitch(), "--host-resolver-rules=" + hostResolverRules(TrackerPolicy::blockedSuffixes).value());
+  EXPECT_EQ(TrackerPolicy::hostResolverSwitch(),
+            "--host-resolver-rules=" + hostResolverRules(TrackerPolicy::blockedSuffixes).value());
 }
 
 TEST(HostResolverRules, RefusesEntriesThatWouldChangeTheRulesMeaning) {

@@ -1,10 +1,11 @@
+#include "kv/browser/tracker_policy.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <variant>
 
 #include "kv/browser/private_container.hpp"
-#include "kv/browser/tracker_policy.hpp"
 #include "kv/browser/url.hpp"
 
 namespace kv {
@@ -60,8 +61,10 @@ TEST(TrackerPolicy, DecisionTable) {
       {"https://", navigation::Block{"URL sem host."}},
       {"https://doubleclick.net/ad", navigation::Block{"Rastreador bloqueado: doubleclick.net."}},
       {"https://stats.g.doubleclick.net/", navigation::Block{"Rastreador bloqueado: stats.g.doubleclick.net."}},
-      {"https://WWW.Google-Analytics.COM/collect", navigation::Block{"Rastreador bloqueado: WWW.Google-Analytics.COM."}},
-      {"http://connect.facebook.net/pt_BR/fbevents.js", navigation::Block{"Rastreador bloqueado: connect.facebook.net."}},
+      {"https://WWW.Google-Analytics.COM/collect",
+       navigation::Block{"Rastreador bloqueado: WWW.Google-Analytics.COM."}},
+      {"http://connect.facebook.net/pt_BR/fbevents.js",
+       navigation::Block{"Rastreador bloqueado: connect.facebook.net."}},
       {"https://static.hotjar.com:443/c", navigation::Block{"Rastreador bloqueado: static.hotjar.com."}},
       // Ends with the same letters, but not at a label boundary.
       {"https://notdoubleclick.net/", navigation::Allow{}},
@@ -109,7 +112,9 @@ TEST(TrackerPolicy, HostsAreComparedInTheFormTheEngineContacts) {
       {"%64oubleclick.net", "doubleclick.net", true},
       {"HOTJAR.COM", "hotjar.com", true},
       {"\xEF\xBD\x88otjar.com" /* full-width h */, "hotjar.com", true},
-      {"hotjar\xE3\x80\x82" "com" /* ideographic full stop */, "hotjar.com", true},
+      {"hotjar\xE3\x80\x82"
+       "com" /* ideographic full stop */,
+       "hotjar.com", true},
       {"hot\xC2\xADjar.com" /* soft hyphen */, "hotjar.com", true},
       {"pubmed.ncbi.nlm.nih.gov", "pubmed.ncbi.nlm.nih.gov", false},
       {"doubleclick.network", "doubleclick.network", false},

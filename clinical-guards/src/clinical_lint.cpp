@@ -104,9 +104,7 @@ bool quotesStandAlone(std::string_view text) {
   return true;
 }
 
-bool contains(const std::string& lowered, std::string_view part) {
-  return lowered.find(part) != std::string::npos;
-}
+bool contains(const std::string& lowered, std::string_view part) { return lowered.find(part) != std::string::npos; }
 
 // Swift-like ordering of paths: by the code points of the composed form.
 std::string sortKey(std::string_view path) {

@@ -13,7 +13,7 @@ constexpr std::array<std::string_view, 4> safetyLabels = {
     "Idade/faixa etária:", "Peso atual (kg):", "Alergias e reação:", "Função renal/hepática relevante:"};
 
 constexpr std::array<std::string_view, 6> reviewMarkers = {"[não atualizado", "[não informado]", "[revisão",
-                                                            "[preencher",      "[pendente",       "[estável"};
+                                                           "[preencher",      "[pendente",       "[estável"};
 
 constexpr std::string_view unfilledMarker = "[não informado]";
 constexpr std::size_t listedEmptySections = 4;

@@ -25,8 +25,7 @@ struct Rule {
 // by thousands of "-" or "." costs quadratic time (about a second at 16,000).
 const std::array<Rule, 4>& rules() {
   static const std::array<Rule, 4> table{{
-      {Regex::compile(
-           R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*+[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)"),
+      {Regex::compile(R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*+[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)"),
        "prontuario", "[PRONTUARIO]"},
       {Regex::compile(R"(\b\d{3}\.?\d{3}\.?\d{3}-?\d{2}\b)"), "cpf", "[CPF]"},
       {Regex::compile(R"(\b(?:\d{2}/\d{2}/\d{4}|\d{4}-\d{2}-\d{2}|\d{2}-\d{2}-\d{4}|\d{2}\.\d{2}\.\d{4})\b)"), "data",

@@ -71,10 +71,9 @@ MedicationMathResult<WeightBasedDoseResult> weightBasedDose(Decimal weightKg, De
   return WeightBasedDoseResult{calculated, finalDose, finalDose < calculated};
 }
 
-MedicationMathResult<FixedVolumePreparationResult> fixedVolumePreparation(Decimal stockConcentrationMgPerMl,
-                                                                          Decimal targetConcentrationMgPerMl,
-                                                                          Decimal finalVolumeMl,
-                                                                          std::optional<Decimal> verifiedMaximumMgPerMl) {
+MedicationMathResult<FixedVolumePreparationResult> fixedVolumePreparation(
+    Decimal stockConcentrationMgPerMl, Decimal targetConcentrationMgPerMl, Decimal finalVolumeMl,
+    std::optional<Decimal> verifiedMaximumMgPerMl) {
   const Decimal& stock = stockConcentrationMgPerMl;
   const Decimal& target = targetConcentrationMgPerMl;
   if (!isPositive(stock)) return nonPositive("Concentração da apresentação");
@@ -140,9 +139,8 @@ bool verifyContinuousInfusion(const ContinuousInfusionResult& result, Decimal we
                                   result.rateMlPerHour);
 }
 
-MedicationMathResult<FluidBalanceResult> fluidBalance(Decimal weightKg, Decimal otherInputMl,
-                                                      Decimal medicationInputMl, Decimal outputMl,
-                                                      Decimal windowHours) {
+MedicationMathResult<FluidBalanceResult> fluidBalance(Decimal weightKg, Decimal otherInputMl, Decimal medicationInputMl,
+                                                      Decimal outputMl, Decimal windowHours) {
   if (!isPositive(weightKg)) return nonPositive("Peso");
   if (!isPositive(windowHours)) return std::unexpected(MedicationMathError::invalidBalanceWindow());
   // Zero is a valid volume here; a missing (NaN) one is not.

@@ -146,7 +146,6 @@ NameLexicon::Listing NameLexicon::listing(std::string_view word) const {
   return entry->kinds == listedCapitalised ? Listing::properNoun : Listing::common;
 }
 
-
 bool NameLexicon::listsPlural(std::string_view word) const {
   const std::string base = folded(word);
   if (base.empty()) return false;

@@ -10,9 +10,7 @@ namespace kv::PHIRedaction {
 namespace {
 
 // Decimal digits of any script, superscripts, fractions, Roman numerals and the like.
-bool isNumeric(char32_t c) {
-  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-}
+bool isNumeric(char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
 
 bool isAscii(char c) { return static_cast<unsigned char>(c) < 0x80; }
 

@@ -49,9 +49,10 @@ std::vector<Word> words(std::string_view reading) {
     const auto lead = static_cast<unsigned char>(reading[offset]);
     const std::size_t length = lead < 0x80 ? 1 : text::codePointAt(reading, offset).length;
     // Latin-1 letters (lead byte 0xC3) are never white space.
-    const bool separator = lead < 0x80    ? isAsciiSeparator(reading[offset])
-                           : lead == 0xC3 ? false
-                                          : text::isWhitespaceOrNewline(text::firstCodePoint(reading.substr(offset, length)));
+    const bool separator = lead < 0x80 ? isAsciiSeparator(reading[offset])
+                           : lead == 0xC3
+                               ? false
+                               : text::isWhitespaceOrNewline(text::firstCodePoint(reading.substr(offset, length)));
     if (separator) {
       flush(offset);
       wordStart = offset + length;

@@ -22,8 +22,7 @@ inline bool startsWithAny(std::string_view word, std::initializer_list<std::stri
   return false;
 }
 
-inline bool endsWithAny(std::string_view word, std::initializer_list<std::string_view> suffixes,
-                        std::size_t& length) {
+inline bool endsWithAny(std::string_view word, std::initializer_list<std::string_view> suffixes, std::size_t& length) {
   for (const auto suffix : suffixes) {
     if (word.ends_with(suffix)) {
       length = suffix.size();

@@ -90,10 +90,10 @@ const Roles& table() {
              "dra",      "equipe",    "plantonista", "sintetico", "sintetica", "alfa",    "beta"},
          role::notAName | role::guardNotAName);
     give(t, {"doutor", "doutora"}, role::notAName);
-    give(t,
-         {"dr", "dra", "doutor", "doutora", "enf", "enfa", "enfermeira", "enfermeiro", "prof", "profa", "fisio",
-          "residente", "interno", "interna", "plantonista", "preceptor", "preceptora", "crm", "coren",
-          "nutricionista", "fisioterapeuta", "psicologa", "psicologo", "tecnica", "tecnico", "assistente"},
+    give(t, {"dr",          "dra",       "doutor",     "doutora", "enf",       "enfa",          "enfermeira",
+             "enfermeiro",  "prof",      "profa",      "fisio",   "residente", "interno",       "interna",
+             "plantonista", "preceptor", "preceptora", "crm",     "coren",     "nutricionista", "fisioterapeuta",
+             "psicologa",   "psicologo", "tecnica",    "tecnico", "assistente"},
          role::clinician);
     // Words of grammar that the word list also carries capitalised because place names begin with them.
     give(t, {"sem",    "nao",   "com",    "em",    "entre",  "dentro", "fora",   "me",    "era",   "fica", "passa",
@@ -146,9 +146,10 @@ const Roles& table() {
           "eixo",     "via",      "subida",      "descida",  "ponte",    "atalho",     "linha",   "corredor", "bosque",
           "lote",     "marginal", "r",           "al",       "pc",       "res",        "cond",    "lot"},
          role::commonStreet);
-    give(t, {"apto",  "ap",     "apartamento", "bloco",    "bl",       "casa", "cs", "l", "sqn", "sqs", "shin", "shis", "cln", "cls", "qnm", "qnn", "qnl", "qsa", "qsb", "qsc", "qsd", "qi", "ql",     "lote",
-             "lt",    "quadra", "qd",          "q",        "conjunto", "cj",   "sala",   "loja",
-             "andar", "fundos", "torre",       "edificio", "ed",       "km",   "modulo", "chacara"},
+    give(t, {"apto", "ap",   "apartamento", "bloco",  "bl",    "casa",     "cs",  "l",   "sqn",      "sqs",
+             "shin", "shis", "cln",         "cls",    "qnm",   "qnn",      "qnl", "qsa", "qsb",      "qsc",
+             "qsd",  "qi",   "ql",          "lote",   "lt",    "quadra",   "qd",  "q",   "conjunto", "cj",
+             "sala", "loja", "andar",       "fundos", "torre", "edificio", "ed",  "km",  "modulo",   "chacara"},
          role::dwellingUnit);
     give(t, {"sitio", "fazenda", "chacara", "granja", "estancia", "rancho", "gleba", "assentamento"},
          role::ruralProperty);
@@ -217,14 +218,14 @@ const Roles& table() {
              "family",     "pessoa",       "usuario",      "usuaria",      "cliente",   "medico",     "medica",
              "enfermeira", "enfermeiro",   "profissional", "solicitante",  "assinatura"},
          role::personKey);
-    give(t, {"cpf",           "cns",         "rg",        "sus",        "cartao",      "identidade",  "documento",
-             "doc",           "tel",         "telefone",  "fone",       "celular",     "cel",         "whatsapp",
-             "cep",           "passaporte",  "nis",       "pis",        "ctps",        "cnh",         "endereco",
-             "logradouro",    "bairro",      "rua",       "nascimento", "nasc",        "dn",          "email",
-             "e-mail",        "prontuario",  "matricula", "registro",   "mrn",         "atendimento", "phone",
-             "address",       "birth",       "birthdate", "dob",        "ssn",
-             "identificador", "codigo",      "numero",    "data",       "complemento", "municipio",   "cidade",
-             "naturalidade",  "carteirinha", "convenio",  "leito",       "placa"},
+    give(t,
+         {"cpf",           "cns",         "rg",     "sus",     "cartao",      "identidade", "documento", "doc",
+          "tel",           "telefone",    "fone",   "celular", "cel",         "whatsapp",   "cep",       "passaporte",
+          "nis",           "pis",         "ctps",   "cnh",     "endereco",    "logradouro", "bairro",    "rua",
+          "nascimento",    "nasc",        "dn",     "email",   "e-mail",      "prontuario", "matricula", "registro",
+          "mrn",           "atendimento", "phone",  "address", "birth",       "birthdate",  "dob",       "ssn",
+          "identificador", "codigo",      "numero", "data",    "complemento", "municipio",  "cidade",    "naturalidade",
+          "carteirinha",   "convenio",    "leito",  "placa"},
          role::identifierKey);
     return t;
   }();

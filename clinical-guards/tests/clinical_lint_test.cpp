@@ -1,10 +1,11 @@
+#include "kv/clinical-guards/clinical_lint.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "kv/clinical-guards/clinical_lint.hpp"
 #include "kv/core/regex.hpp"
 
 namespace kv {
@@ -32,20 +33,18 @@ TEST(ClinicalLintTypography, SmallSizesLiteralOrBehindAConditional) {
       {"A.swift", ".font(.system(size: 16)) .font(.system(size: 100)) .font(.system(size: 10pt))", {}},
       {"A.swift", ".font(.system(size: 14, weight: .bold)) // 9 lives", {}},
       {"A.swift", "Text(x).font(.system(size: compact ? 9 : 13))", {"LINT_FLOOR_A.swift:1"}},
-      {"A.swift", "let s = CGSize(width: 1, height: 1); f(size: compact ? 9 : 13)",
-       {"LINT_FLOOR_TERNARY_A.swift:1"}},
+      {"A.swift", "let s = CGSize(width: 1, height: 1); f(size: compact ? 9 : 13)", {"LINT_FLOOR_TERNARY_A.swift:1"}},
       {"A.swift", "size: compact ? 13 : 10.5", {"LINT_FLOOR_TERNARY_A.swift:1"}},
       {"A.swift", "size: compact ? 13 : 14", {}},
       {"A.swift", "size: 9 ? 13 : 14", {}},  // the small size comes before the "?"
       {"A.swift", "size: compact ? f(x) : 9", {}},
       {"A.swift", ".font(.system(size: 8)); g(size: c ? 9 : 12)", {"LINT_FLOOR_A.swift:1"}},
-      {"Sources/UI/A.swift", "\n\n  .font(.system(size: 7))\n",
-       {"LINT_FLOOR_Sources/UI/A.swift:3"}},
-      {"A.swift", "a\r\nb\r\n.font(.system(size: 9))\r\nsize: c ? 8 : 12",
+      {"Sources/UI/A.swift", "\n\n  .font(.system(size: 7))\n", {"LINT_FLOOR_Sources/UI/A.swift:3"}},
+      {"A.swift",
+       "a\r\nb\r\n.font(.system(size: 9))\r\nsize: c ? 8 : 12",
        {"LINT_FLOOR_A.swift:3", "LINT_FLOOR_TERNARY_A.swift:4"}},
       {"A.swift", "a\rb\n\n.font(.system(size: 9))", {"LINT_FLOOR_A.swift:4"}},
-      {"Telas/Clínica Nova.swift", "título\u2028.font(.system(size: 9))",
-       {"LINT_FLOOR_Telas/Clínica Nova.swift:2"}},
+      {"Telas/Clínica Nova.swift", "título\u2028.font(.system(size: 9))", {"LINT_FLOOR_Telas/Clínica Nova.swift:2"}},
       {"Any/Where/ClinicalCaseStandard.swift", ".font(.system(size: 8))", {}},
       {"ClinicalCaseStandard.swift", ".font(.system(size: 8))", {}},
       {"README.md", ".font(.system(size: 8))", {}},
@@ -59,7 +58,8 @@ TEST(ClinicalLintTypography, SmallSizesLiteralOrBehindAConditional) {
 }
 
 TEST(ClinicalLintTypography, MessagesCharacterForCharacter) {
-  const auto findings = ClinicalLint::typographyFindings({"UI/B.swift", "x\n.font(.system(size: 9))\nsize: c ? 9 : 20"});
+  const auto findings =
+      ClinicalLint::typographyFindings({"UI/B.swift", "x\n.font(.system(size: 9))\nsize: c ? 9 : 20"});
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0], (ValidationFinding{"LINT_FLOOR_UI/B.swift:2", ValidationFinding::Severity::error,
                                             "UI/B.swift:2 usa fonte abaixo do piso de 11pt."}));
@@ -72,8 +72,25 @@ TEST(ClinicalLintTypography, MessagesCharacterForCharacter) {
 TEST(ClinicalLintTypography, AgreesWithThePatternsOnGeneratedLines) {
   const Regex literal = Regex::fixed(ClinicalLint::literalSizePattern);
   const Regex conditional = Regex::fixed(ClinicalLint::conditionalSizePattern);
-  const std::vector<std::string> pieces = {"font(.system(size:", "size:", " ", "?", ")", "9", "10", "11", ".5",
-                                           "x", "_", "é", "\u0301", ":", "1", "(", "!", " ? ", "size: c ? "};
+  const std::vector<std::string> pieces = {"font(.system(size:",
+                                           "size:",
+                                           " ",
+                                           "?",
+                                           ")",
+                                           "9",
+                                           "10",
+                                           "11",
+                                           ".5",
+                                           "x",
+                                           "_",
+                                           "é",
+                                           "\u0301",
+                                           ":",
+                                           "1",
+                                           "(",
+                                           "!",
+                                           " ? ",
+                                           "size: c ? "};
   std::mt19937 random(12);
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 14);
@@ -106,10 +123,10 @@ TEST(ClinicalLintSeed, WhichFilesAreSeedFiles) {
     bool seed;
   };
   const Case cases[] = {
-      {"PatientSeed.swift", true},       {"Data/SAMPLES.json", true},     {"MyFixture.txt", true},
-      {"app/seed/x.json", true},         {"app/Seeds/x.json", true},      {"/SEED/x.json", true},
-      {"Fixtures/x.json", false},        {"Seeds/x.json", false},         {"seed", true},
-      {"Fixtures/", true},               {"Sources/Main.swift", false},   {"", false},
+      {"PatientSeed.swift", true}, {"Data/SAMPLES.json", true},   {"MyFixture.txt", true},
+      {"app/seed/x.json", true},   {"app/Seeds/x.json", true},    {"/SEED/x.json", true},
+      {"Fixtures/x.json", false},  {"Seeds/x.json", false},       {"seed", true},
+      {"Fixtures/", true},         {"Sources/Main.swift", false}, {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ClinicalLint::isSeedFile({c.path, ""}), c.seed) << c.path;
 }
@@ -120,13 +137,19 @@ TEST(ClinicalLintSeed, LongDigitRunsInsideLiterals) {
       {"Fixtures/x.json", R"({"cpf": "12345678909"})", {}},
       {"a/seed/x.json", R"({"cpf": "12345678909"})", {"LINT_SEED_a/seed/x.json:1"}},
       {"sample.json", R"({"id": "3F2504E0-4F89-11D3-9A0C-0305E82C3301", "cpf": "12345678909"})", {}},
-      {"sample.json", R"(["1234567", "ok", "98765-4321", "12345"])",
+      {"sample.json",
+       R"(["1234567", "ok", "98765-4321", "12345"])",
        {"LINT_SEED_sample.json:1", "LINT_SEED_sample.json:1"}},
       {"sample.json", "x = 12345678909\n\"tel 9876-54321", {}},  // outside a literal; an open literal is dropped
       {"sample.json", "\"a\"\r\n\"b\"\r\n\"1234567\"", {"LINT_SEED_sample.json:3"}},
-      {"sample.json", "\"\u0661\u0662\u0663\u0664\u0665\u0666\"\n\"\uFF11\uFF12\uFF13\uFF14\uFF15\"",
+      {"sample.json",
+       "\"\u0661\u0662\u0663\u0664\u0665\u0666\"\n\"\uFF11\uFF12\uFF13\uFF14\uFF15\"",
        {"LINT_SEED_sample.json:1"}},
-      {"sample.json", std::string("\"\xFF" "123456\0\"", 10), {"LINT_SEED_sample.json:1"}},
+      {"sample.json",
+       std::string("\"\xFF"
+                   "123456\0\"",
+                   10),
+       {"LINT_SEED_sample.json:1"}},
       {"sample.json", "", {}},
       {"Sources/Main.swift", R"(let cpf = "12345678909")", {}},
   };
@@ -163,9 +186,9 @@ TEST(ClinicalLintReport, SortsByPathAndKeepsTypographyBeforeSeed) {
   const auto report = ClinicalLint::report(files);
   EXPECT_EQ(report.filesScanned, 4u);
   EXPECT_FALSE(report.passed());
-  EXPECT_EQ(ids(report.findings), (std::vector<std::string>{"LINT_SEED_a/Fixture.json:1",
-                                                            "LINT_FLOOR_b/SampleScreen.swift:2",
-                                                            "LINT_SEED_b/SampleScreen.swift:1"}));
+  EXPECT_EQ(ids(report.findings),
+            (std::vector<std::string>{"LINT_SEED_a/Fixture.json:1", "LINT_FLOOR_b/SampleScreen.swift:2",
+                                      "LINT_SEED_b/SampleScreen.swift:1"}));
 
   const auto empty = ClinicalLint::report({});
   EXPECT_EQ(empty, (ClinicalLintReport{{}, 0}));
@@ -191,8 +214,8 @@ TEST(ClinicalLintModel, NamesRawValuesAndLocations) {
     const char* path;
     const char* name;
   };
-  const NameCase names[] = {{"a/b/X.swift", "X.swift"}, {"X.swift", "X.swift"}, {"a/b/", "b"},
-                            {"/", "/"},                 {"", ""},               {"dir//", "dir"}};
+  const NameCase names[] = {
+      {"a/b/X.swift", "X.swift"}, {"X.swift", "X.swift"}, {"a/b/", "b"}, {"/", "/"}, {"", ""}, {"dir//", "dir"}};
   for (const auto& c : names) EXPECT_EQ((ClinicalLintFile{c.path, ""}.fileName()), c.name) << c.path;
 
   EXPECT_EQ(rawValue(ValidationFinding::Severity::error), "error");
@@ -207,8 +230,8 @@ TEST(ClinicalLintModel, NamesRawValuesAndLocations) {
   };
   std::vector<ClinicalLint::Location> where;
   for (const auto& finding : ClinicalLint::report(files).findings) where.push_back(*ClinicalLint::location(finding));
-  EXPECT_EQ(where, (std::vector<ClinicalLint::Location>{{"C:/odd: name/seed.json", 3}, {"TERNARY_x.swift", 2},
-                                                        {"y.swift", 1}}));
+  EXPECT_EQ(where, (std::vector<ClinicalLint::Location>{
+                       {"C:/odd: name/seed.json", 3}, {"TERNARY_x.swift", 2}, {"y.swift", 1}}));
   EXPECT_EQ(ClinicalLint::location({"X", ValidationFinding::Severity::error, "outra coisa"}), std::nullopt);
 }
 

@@ -1,9 +1,9 @@
+#include "kv/clinical-guards/clinical_note_auditor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "kv/clinical-guards/clinical_note_auditor.hpp"
 
 namespace kv {
 namespace {
@@ -82,16 +82,18 @@ TEST(ClinicalNoteAuditor, ReportsEachFindingWithItsMessage) {
       {"Idade/faixa etária: 4 anos\nFunção renal/hepática relevante: ok", "MISSING_SAFETY_BLOCK",
        "Bloco pediátrico incompleto: Peso atual (kg):, Alergias e reação:."},
       {"idade/faixa etária: 4\npeso atual (kg): 16\nAlergias e reação nega\nFunção renal/hepática relevante: ok",
-       "MISSING_SAFETY_BLOCK", "Bloco pediátrico incompleto: Idade/faixa etária:, Peso atual (kg):, Alergias e reação:."},
+       "MISSING_SAFETY_BLOCK",
+       "Bloco pediátrico incompleto: Idade/faixa etária:, Peso atual (kg):, Alergias e reação:."},
       {kSafetyBlock + "Peso atual (kg): [não informado]", "UNREPORTED_SAFETY_FIELDS",
        "Há campos pediátricos não informados: Peso atual (kg):."},
-      {"Alergias e reação: [não informado]\nIdade/faixa etária: [não informado]\nIdade/faixa etária: [NÃO informado]\n" +
+      {"Alergias e reação: [não informado]\nIdade/faixa etária: [não informado]\nIdade/faixa etária: [NÃO "
+       "informado]\n" +
            kSafetyBlock,
        "UNREPORTED_SAFETY_FIELDS", "Há campos pediátricos não informados: Idade/faixa etária:, Alergias e reação:."},
       {kSafetyBlock + "Peso atual (kg): [não informado]", "UNRESOLVED_MARKERS",
        "Existem 1 marcadores de revisão entre colchetes."},
-      {kSafetyBlock + "[NÃO ATUALIZADO em 01/02]\nHb [revisão] [pendente]\n[Preencher]\n[estável?]", "UNRESOLVED_MARKERS",
-       "Existem 4 marcadores de revisão entre colchetes."},
+      {kSafetyBlock + "[NÃO ATUALIZADO em 01/02]\nHb [revisão] [pendente]\n[Preencher]\n[estável?]",
+       "UNRESOLVED_MARKERS", "Existem 4 marcadores de revisão entre colchetes."},
       {kSafetyBlock + "## Exame físico\n## Conduta\n\n   \n## Plano", "EMPTY_SECTIONS",
        "Seções sem conteúdo: Exame físico; Conduta; Plano."},
       {kSafetyBlock + "## A\n## B\n# Título\n## C\n### D\n## E\n## F\n\t## G \n", "EMPTY_SECTIONS",
@@ -123,9 +125,9 @@ TEST(ClinicalNoteAuditor, KeepsFilledFieldsMarkerFreeLinesAndFilledSectionsQuiet
 
 TEST(ClinicalNoteAuditor, SortsBySeverityKeepingTheOrderOfAddition) {
   const auto report = ClinicalNoteAuditor::audit("Peso atual (kg): [não informado]\n## Conduta\n");
-  EXPECT_EQ(codes(report), (std::vector<std::string>{"MISSING_SAFETY_BLOCK", "UNREPORTED_SAFETY_FIELDS",
-                                                     "UNRESOLVED_MARKERS", "EMPTY_SECTIONS",
-                                                     "HUMAN_SIGNATURE_REQUIRED"}));
+  EXPECT_EQ(codes(report),
+            (std::vector<std::string>{"MISSING_SAFETY_BLOCK", "UNREPORTED_SAFETY_FIELDS", "UNRESOLVED_MARKERS",
+                                      "EMPTY_SECTIONS", "HUMAN_SIGNATURE_REQUIRED"}));
   EXPECT_EQ(report.highestSeverity(), blocking);
   EXPECT_FALSE(report.isStructurallyComplete());
 
@@ -139,8 +141,8 @@ TEST(ClinicalNoteAuditor, AcceptsEveryUnicodeLineBreakAndDecomposedAccents) {
       "Idade/faixa eta\u0301ria: 4\rPeso atual (kg): [na\u0303o informado]\u2028Alergias e reac\u0327a\u0303o: nega"
       "\u0085Função renal/hepática relevante: ok\r\n## Conduta\u2029## Plano\nok";
   const auto report = ClinicalNoteAuditor::audit(decomposedBlock);
-  EXPECT_EQ(codes(report), (std::vector<std::string>{"UNREPORTED_SAFETY_FIELDS", "UNRESOLVED_MARKERS",
-                                                     "EMPTY_SECTIONS", "HUMAN_SIGNATURE_REQUIRED"}));
+  EXPECT_EQ(codes(report), (std::vector<std::string>{"UNREPORTED_SAFETY_FIELDS", "UNRESOLVED_MARKERS", "EMPTY_SECTIONS",
+                                                     "HUMAN_SIGNATURE_REQUIRED"}));
   EXPECT_EQ(find(report, "EMPTY_SECTIONS")->message, "Seções sem conteúdo: Conduta.");
 }
 

@@ -1,10 +1,11 @@
+#include "kv/clinical-guards/deidentifier.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "kv/clinical-guards/deidentifier.hpp"
 #include "kv/core/regex.hpp"
 
 namespace kv {
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Substitute keeps the spacing as it was.
         Case{"  CPF 12345678909 \n", "  CPF [CPF] \n", "cpf=1 nome=0 data=0 prontuario=0"},
         // Ranges found on UTF-16 land on the right bytes after characters outside the BMP.
-        Case{"😀👩‍⚕️ CPF 12345678909 😀", "😀👩‍⚕️ CPF [CPF] 😀", "cpf=1 nome=0 data=0 prontuario=0"}));
+        Case{"😀👩‍⚕️ CPF 12345678909 😀", "😀👩‍⚕️ CPF [CPF] 😀",
+             "cpf=1 nome=0 data=0 prontuario=0"}));
 
 class RemoveTest : public testing::TestWithParam<Case> {};
 
@@ -124,8 +126,8 @@ TEST(DeIdentifierRecordRule, PossessiveSeparatorsFindTheSameMatches) {
       Regex::fixed(R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)");
   static const Regex possessive =
       Regex::fixed(R"((?i)\b(?:prontu[aá]rio|registro|mrn)\b[:\s#nº°.\-]*+[A-Za-z0-9./\-]*\d[A-Za-z0-9./\-]*)");
-  const std::vector<std::string> pieces = {"registro", "MRN", "prontuário", " ", "-", ".", "n", "N", "º", ":",
-                                           "#",        "/",   "1",          "a", "x", "\n", "°", "Registro"};
+  const std::vector<std::string> pieces = {"registro", "MRN", "prontuário", " ", "-", ".", "n",  "N", "º",
+                                           ":",        "#",   "/",          "1", "a", "x", "\n", "°", "Registro"};
   std::mt19937 random(20261212);
   for (int round = 0; round < 4000; ++round) {
     std::string text;

@@ -1,10 +1,10 @@
+#include "kv/clinical-guards/egress.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 #include <string>
-
-#include "kv/clinical-guards/egress.hpp"
 
 namespace kv {
 namespace {
@@ -36,7 +36,8 @@ TEST(ClinicalEgressGuardTest, DecisionTable) {
       {P::deidentifiedExcerpt, provider, allowed},
       {P::deidentifiedExcerpt, process, allowed},
       {P::deidentifiedExcerpt, network, allowed},
-      {P::deidentifiedExcerpt, external,
+      {P::deidentifiedExcerpt,
+       external,
        {V::allow, V::denyRequiresConsent, V::denyRequiresPresence, V::denyRequiresPresence}},
       {P::patientRecord, provider, allowed},
       {P::patientRecord, process, allowed},
@@ -44,8 +45,8 @@ TEST(ClinicalEgressGuardTest, DecisionTable) {
       {P::patientRecord, external, neverLeaves},
   };
   for (const auto& row : rows) {
-    const std::array<std::pair<bool, bool>, 4> presenceAndConsent{{{true, true}, {true, false}, {false, true},
-                                                                    {false, false}}};
+    const std::array<std::pair<bool, bool>, 4> presenceAndConsent{
+        {{true, true}, {true, false}, {false, true}, {false, false}}};
     for (std::size_t i = 0; i < presenceAndConsent.size(); ++i) {
       const auto [present, consent] = presenceAndConsent[i];
       const EgressRequest request{row.destination, row.payload, present, consent};

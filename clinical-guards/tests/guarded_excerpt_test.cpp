@@ -1,9 +1,10 @@
+#include "kv/clinical-guards/guarded_excerpt.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <type_traits>
 
-#include "kv/clinical-guards/guarded_excerpt.hpp"
 #include "kv/clinical-guards/phi_redaction.hpp"
 #include "kv/core/text.hpp"
 

@@ -1,9 +1,9 @@
+#include "kv/clinical-guards/medication_math.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "kv/clinical-guards/medication_math.hpp"
 
 namespace kv {
 namespace {
@@ -44,12 +44,9 @@ TEST(WeightBasedDose, CapsOnlyWhenTheMaximumIsBelowTheCalculatedDose) {
     bool capped;
   };
   const Case cases[] = {
-      {"12", "15", "", "180", "180", false},
-      {"12", "15", "150", "180", "150", true},
-      {"12", "15", "180", "180", "180", false},
-      {"12", "15", "500", "180", "180", false},
-      {"3.4", "0.1", "", "0.34", "0.34", false},
-      {"0.001", "0.001", "", "0.000001", "0.000001", false},
+      {"12", "15", "", "180", "180", false},     {"12", "15", "150", "180", "150", true},
+      {"12", "15", "180", "180", "180", false},  {"12", "15", "500", "180", "180", false},
+      {"3.4", "0.1", "", "0.34", "0.34", false}, {"0.001", "0.001", "", "0.000001", "0.000001", false},
   };
   for (const auto& c : cases) {
     const auto result = math::weightBasedDose(d(c.weight), d(c.dosePerKg), opt(c.maximum));
@@ -67,8 +64,8 @@ TEST(WeightBasedDose, RefusesEachInvalidInputWithItsLabelInOrder) {
     const char* label;
   };
   const Case cases[] = {
-      {"0", "15", "", "Peso"},          {"-1", "15", "", "Peso"},        {"NaN", "15", "", "Peso"},
-      {"0", "0", "0", "Peso"},          {"12", "0", "", "Dose por kg"},  {"12", "NaN", "0", "Dose por kg"},
+      {"0", "15", "", "Peso"},          {"-1", "15", "", "Peso"},          {"NaN", "15", "", "Peso"},
+      {"0", "0", "0", "Peso"},          {"12", "0", "", "Dose por kg"},    {"12", "NaN", "0", "Dose por kg"},
       {"12", "15", "0", "Dose máxima"}, {"12", "15", "-5", "Dose máxima"}, {"12", "15", "NaN", "Dose máxima"},
   };
   for (const auto& c : cases) {
@@ -96,7 +93,10 @@ TEST(FixedVolumePreparation, ComputesMassVolumesAndDiluent) {
       {"50", "5", "10", "", {d("50"), d("1"), d("9"), d("10"), d("5")}},
       {"50", "5", "10", "5", {d("50"), d("1"), d("9"), d("10"), d("5")}},
       {"5", "5", "10", "", {d("50"), d("10"), d("0"), d("10"), d("5")}},
-      {"3", "1", "1", "",
+      {"3",
+       "1",
+       "1",
+       "",
        {d("1"), d("0.33333333333333333333333333333333333333"), d("0.66666666666666666666666666666666666667"), d("1"),
         d("1")}},
   };
@@ -170,8 +170,8 @@ TEST(ContinuousInfusion, ComputesRateVolumeAndFluidContributionUnrounded) {
   };
   const Case cases[] = {
       {"10", "0.1", "0.06", "24", "1", "24", "2.4"},
-      {"10", "0.1", "0.18", "24", "0.33333333333333333333333333333333333333",
-       "7.9999999999999999999999999999999999999", "0.79999999999999999999999999999999999999"},
+      {"10", "0.1", "0.18", "24", "0.33333333333333333333333333333333333333", "7.9999999999999999999999999999999999999",
+       "0.79999999999999999999999999999999999999"},
       {"3.5", "10", "1.6", "12", "1.3125", "15.75", "9"},
   };
   for (const auto& c : cases) {

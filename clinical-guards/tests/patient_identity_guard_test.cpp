@@ -1,9 +1,9 @@
+#include "kv/clinical-guards/patient_identity_guard.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "kv/clinical-guards/patient_identity_guard.hpp"
 
 namespace kv {
 namespace {
@@ -33,27 +33,22 @@ const Codes name{"PATIENT_NAME"};
 
 INSTANTIATE_TEST_SUITE_P(
     TitledNames, AssessTest,
-    testing::Values(IdentityCase{"paciente Maria Souza, 3 anos", fullName, none},
-                    IdentityCase{"Paciente: Maria", none, name}, IdentityCase{"paciente: Maria", none, name},
-                    IdentityCase{"paciente, Maria Souza", none, none},
-                    IdentityCase{"Sr. João da Silva", fullName, none}, IdentityCase{"Dra. Ana Lima", none, none},
-                    IdentityCase{"(Sra.) Ana", none, name},
-                    // A period after a title that is not an abbreviation ends the sentence.
-                    IdentityCase{"Vimos a paciente. Maria chegou depois", none, none},
-                    IdentityCase{"chamou a mãe! Ana veio", none, none},
-                    IdentityCase{"filho de Ana Souza", fullName, none},
-                    IdentityCase{"RN de Maria Clara", fullName, none},
-                    IdentityCase{"recém-nascido de Ana Souza", fullName, none},
-                    IdentityCase{"Nome é Carla Dias", fullName, none},
-                    IdentityCase{"MÃE Joana Prado", fullName, none},
-                    IdentityCase{"paciente com Crohn", none, none}, IdentityCase{"paciente Crohn", none, none},
-                    IdentityCase{"paciente Ana Alzheimer", none, name},
-                    IdentityCase{"paciente Maria. Souza chegou", none, name},
-                    IdentityCase{"paciente Maria, Souza", none, name},
-                    IdentityCase{"paciente (Maria Souza) chegou", fullName, none},
-                    IdentityCase{"paciente\nMaria\r\nSouza", fullName, none},
-                    IdentityCase{"paciente de Souza", none, none},
-                    IdentityCase{"Febre há três dias, sem sinais de alarme.", none, none}));
+    testing::Values(
+        IdentityCase{"paciente Maria Souza, 3 anos", fullName, none}, IdentityCase{"Paciente: Maria", none, name},
+        IdentityCase{"paciente: Maria", none, name}, IdentityCase{"paciente, Maria Souza", none, none},
+        IdentityCase{"Sr. João da Silva", fullName, none}, IdentityCase{"Dra. Ana Lima", none, none},
+        IdentityCase{"(Sra.) Ana", none, name},
+        // A period after a title that is not an abbreviation ends the sentence.
+        IdentityCase{"Vimos a paciente. Maria chegou depois", none, none},
+        IdentityCase{"chamou a mãe! Ana veio", none, none}, IdentityCase{"filho de Ana Souza", fullName, none},
+        IdentityCase{"RN de Maria Clara", fullName, none}, IdentityCase{"recém-nascido de Ana Souza", fullName, none},
+        IdentityCase{"Nome é Carla Dias", fullName, none}, IdentityCase{"MÃE Joana Prado", fullName, none},
+        IdentityCase{"paciente com Crohn", none, none}, IdentityCase{"paciente Crohn", none, none},
+        IdentityCase{"paciente Ana Alzheimer", none, name}, IdentityCase{"paciente Maria. Souza chegou", none, name},
+        IdentityCase{"paciente Maria, Souza", none, name},
+        IdentityCase{"paciente (Maria Souza) chegou", fullName, none},
+        IdentityCase{"paciente\nMaria\r\nSouza", fullName, none}, IdentityCase{"paciente de Souza", none, none},
+        IdentityCase{"Febre há três dias, sem sinais de alarme.", none, none}));
 
 INSTANTIATE_TEST_SUITE_P(
     InitialsAndBeds, AssessTest,
@@ -69,15 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentityCase{"leito 4 do hospital", none, {"BED_REFERENCE"}},
                     IdentityCase{"Quarto nº 210b na maternidade, 01/02/2020", {"HOSPITAL_BED_DATE"}, none}));
 
-INSTANTIATE_TEST_SUITE_P(
-    CodeOrder, AssessTest,
-    testing::Values(IdentityCase{"Sra. Ana Lima, J.S., 4 anos, leito 3 do HC, 12/03",
-                                 {"PATIENT_FULL_NAME", "INITIALS_AGE_DATE", "HOSPITAL_BED_DATE"},
-                                 none},
-                    IdentityCase{"paciente Ana, J.S. 4 anos, leito 3", none,
-                                 {"PATIENT_NAME", "INITIALS_AGE", "BED_REFERENCE"}},
-                    IdentityCase{"paciente Ana, J.S. 4 anos, leito 3 do PS em 1/2", {"INITIALS_AGE_DATE", "HOSPITAL_BED_DATE"},
-                                 {"PATIENT_NAME"}}));
+INSTANTIATE_TEST_SUITE_P(CodeOrder, AssessTest,
+                         testing::Values(IdentityCase{"Sra. Ana Lima, J.S., 4 anos, leito 3 do HC, 12/03",
+                                                      {"PATIENT_FULL_NAME", "INITIALS_AGE_DATE", "HOSPITAL_BED_DATE"},
+                                                      none},
+                                         IdentityCase{"paciente Ana, J.S. 4 anos, leito 3",
+                                                      none,
+                                                      {"PATIENT_NAME", "INITIALS_AGE", "BED_REFERENCE"}},
+                                         IdentityCase{"paciente Ana, J.S. 4 anos, leito 3 do PS em 1/2",
+                                                      {"INITIALS_AGE_DATE", "HOSPITAL_BED_DATE"},
+                                                      {"PATIENT_NAME"}}));
 
 TEST(TitledNamesTest, SkipsConnectorsAndStopsAtFiveWords) {
   using Groups = std::vector<std::vector<std::string>>;

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "kv/clinical-guards/strict_reading.hpp"
 
+#include <gtest/gtest.h>
 #include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 
@@ -8,7 +9,6 @@
 
 #include "kv/clinical-guards/guarded_excerpt.hpp"
 #include "kv/clinical-guards/name_lexicon.hpp"
-#include "kv/clinical-guards/strict_reading.hpp"
 #include "kv/core/text.hpp"
 #include "privacy_cases.hpp"
 
@@ -56,8 +56,7 @@ std::string normalForm(std::string_view text, UNormalization2Mode mode, bool com
   const auto* normalizer = icu::Normalizer2::getInstance(nullptr, compatibility ? "nfkc" : "nfc", mode, status);
   std::string out;
   icu::StringByteSink<std::string> sink(&out);
-  normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                            status);
+  normalizer->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr, status);
   EXPECT_TRUE(U_SUCCESS(status)) << text;
   return out;
 }
@@ -170,8 +169,8 @@ TEST(NameLexiconTest, TellsProperNounsFromCommonWords) {
   ASSERT_FALSE(lexicon.empty());
   using Listing = NameLexicon::Listing;
   const std::pair<std::string_view, Listing> rows[] = {
-      {"SOUZA", Listing::properNoun}, {"José", Listing::properNoun}, {"JOSE", Listing::properNoun},
-      {"MARIA", Listing::both},       {"joão", Listing::both},      {"CORADO", Listing::common},
+      {"SOUZA", Listing::properNoun}, {"José", Listing::properNoun},  {"JOSE", Listing::properNoun},
+      {"MARIA", Listing::both},       {"joão", Listing::both},        {"CORADO", Listing::common},
       {"hidratado", Listing::common}, {"KAUANNY", Listing::unlisted},
   };
   for (const auto& [word, listing] : rows) EXPECT_EQ(lexicon.listing(word), listing) << word;
@@ -182,7 +181,8 @@ TEST(NameLexiconTest, QuickFoldAgreesWithThePortugueseFold) {
   for (char32_t c = 0x20; c < 0x2080; ++c) {
     if (c >= 0x250 && c < 0x2000) continue;
     for (const std::string& word : {text::toUtf8(c), "Ma" + text::toUtf8(c) + "RIA"}) {
-      EXPECT_EQ(NameLexicon::folded(word), text::foldedPortuguese(word)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+      EXPECT_EQ(NameLexicon::folded(word), text::foldedPortuguese(word))
+          << "U+" << std::hex << static_cast<std::uint32_t>(c);
     }
   }
 }

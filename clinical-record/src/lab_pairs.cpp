@@ -65,8 +65,7 @@ std::optional<double> readNumber(std::string_view text) {
   const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   if (plain.size() == digitsFrom || !isDigit(plain[digitsFrom]) || !isDigit(plain.back())) return std::nullopt;
   double value = 0;
-  const auto [end, error] =
-      std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
   if (error != std::errc{} || end != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
   return value;
 }

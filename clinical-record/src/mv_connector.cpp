@@ -12,10 +12,8 @@ std::string syntheticBody(MVChannel channel, std::string_view purpose) {
       return R"(MSH|^~\&|ZIDA-DODEVUZU|KESTROVA|ZIDA-DODEVUZU|KESTROVA|20000101000000||ACK|MSG-SINTETICO|P|2.5)";
     case MVChannel::fhirR4:
       return R"({"resourceType":"Bundle","type":"searchset","total":0,"meta":{"tag":[{"code":"synthetic-scaffold"}]}})";
-    case MVChannel::mvWebService:
-      return R"({"service":"mv-webservice-mock","result":"scaffold","patient":null})";
-    case MVChannel::mock:
-      break;
+    case MVChannel::mvWebService: return R"({"service":"mv-webservice-mock","result":"scaffold","patient":null})";
+    case MVChannel::mock: break;
   }
   // The purpose is typed text: encoded as a JSON string so that a quote or a
   // backslash cannot break the body or add keys (invalid UTF-8 becomes U+FFFD).

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "character_limits.hpp"
-#include "kv/core/text.hpp"
 #include "kv/core/expected.hpp"
+#include "kv/core/text.hpp"
 
 namespace kv::ClinicalRecordJson {
 

@@ -1,9 +1,9 @@
+#include "kv/clinical-record/lab_pairs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "kv/clinical-record/lab_pairs.hpp"
 
 namespace kv {
 namespace {
@@ -43,11 +43,11 @@ TEST(LabPairExtractor, FindsNothingWhereTheRulesSayNo) {
   const char* const texts[] = {
       "",
       "Paciente estável, sem exames hoje.",
-      "na/k 138/4,1",     // the element symbols are case-sensitive
+      "na/k 138/4,1",  // the element symbols are case-sensitive
       "Na/k 138/4,1",
-      "Hb/Ht 10/",        // second number missing
+      "Hb/Ht 10/",  // second number missing
       "Hb/Ht /31",
-      "Hb/Ht 1.000,5/30", // one decimal separator only
+      "Hb/Ht 1.000,5/30",  // one decimal separator only
       "Hb/Ht 10,/31",
       "Hb/Ht .5/31",
       "Hb/Ht 1e3/31",
@@ -57,11 +57,9 @@ TEST(LabPairExtractor, FindsNothingWhereTheRulesSayNo) {
 }
 
 TEST(LabPairExtractor, GroupsByCatalogueThenTextOrder) {
-  const std::string note =
-      "Ur/Cr 40/1,1. Hb/Ht 12/36; controle: Hb/Ht 11,5/34. TGO/TGP 20/22 Na/K 139/4 AST/ALT 30/31";
-  EXPECT_EQ(LabPairExtractor::extract(note),
-            (std::vector<LabPair>{hbHt(12, 36), hbHt(11.5, 34), naK(139, 4), urCr(40, 1.1), tgoTgp(20, 22),
-                                  tgoTgp(30, 31)}));
+  const std::string note = "Ur/Cr 40/1,1. Hb/Ht 12/36; controle: Hb/Ht 11,5/34. TGO/TGP 20/22 Na/K 139/4 AST/ALT 30/31";
+  EXPECT_EQ(LabPairExtractor::extract(note), (std::vector<LabPair>{hbHt(12, 36), hbHt(11.5, 34), naK(139, 4),
+                                                                   urCr(40, 1.1), tgoTgp(20, 22), tgoTgp(30, 31)}));
 }
 
 TEST(LabPairExtractor, UnreadableValuesAreSkippedWithoutLosingTheRest) {

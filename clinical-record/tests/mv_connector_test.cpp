@@ -1,8 +1,9 @@
+#include "kv/clinical-record/mv_connector.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kv/clinical-record/mv_connector.hpp"
 #include "kv/core/json.hpp"
 
 namespace kv {

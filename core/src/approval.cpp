@@ -1,4 +1,5 @@
 #include "kv/core/approval.hpp"
+
 #include "kv/core/expected.hpp"
 
 namespace kv {

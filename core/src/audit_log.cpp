@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "kv/core/hash.hpp"
 #include "kv/core/expected.hpp"
+#include "kv/core/hash.hpp"
 
 namespace kv::AuditLog {
 

@@ -1,4 +1,5 @@
 #include "kv/core/config.hpp"
+
 #include "kv/core/expected.hpp"
 
 namespace kv {

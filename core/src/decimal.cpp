@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <ostream>
-
 #include <boost/multiprecision/cpp_int.hpp>
+#include <ostream>
 
 namespace kv {
 
@@ -92,7 +91,6 @@ struct DecimalAccess {
     const int exponent = std::min(a.exponent_, b.exponent_);
     return {coefficient(a) * pow10(a.exponent_ - exponent), coefficient(b) * pow10(b.exponent_ - exponent)};
   }
-
 };
 
 Decimal Decimal::nan() {
@@ -196,8 +194,7 @@ Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
   if (a.nan_ || b.nan_) return Decimal::nan();
-  return DecimalAccess::make(a.negative_ != b.negative_,
-                             DecimalAccess::coefficient(a) * DecimalAccess::coefficient(b),
+  return DecimalAccess::make(a.negative_ != b.negative_, DecimalAccess::coefficient(a) * DecimalAccess::coefficient(b),
                              static_cast<long long>(a.exponent_) + b.exponent_);
 }
 

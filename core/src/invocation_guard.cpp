@@ -7,7 +7,8 @@ namespace kv::InvocationGuard {
 bool isBanned(std::string_view argument) {
   const std::string lower = text::lowercased(argument);
   const std::size_t equals = lower.find('=');
-  const std::string_view value = equals == std::string::npos ? std::string_view() : std::string_view(lower).substr(equals + 1);
+  const std::string_view value =
+      equals == std::string::npos ? std::string_view() : std::string_view(lower).substr(equals + 1);
   for (std::string_view flag : forbiddenFlags) {
     if (lower == flag) return true;
     if (lower.size() > flag.size() && lower.starts_with(flag) && lower[flag.size()] == '=') return true;

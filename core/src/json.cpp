@@ -4,9 +4,7 @@ namespace kv::json {
 
 namespace {
 
-DecodeError missing(std::string_view key) {
-  return {"No value associated with key \"" + std::string(key) + "\"."};
-}
+DecodeError missing(std::string_view key) { return {"No value associated with key \"" + std::string(key) + "\"."}; }
 
 DecodeError mismatch(std::string_view key, std::string_view expected) {
   return {"Expected to decode " + std::string(expected) + " for key \"" + std::string(key) + "\"."};

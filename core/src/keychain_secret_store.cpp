@@ -10,15 +10,21 @@ namespace {
 constexpr const char* itemContentType = "application/octet-stream";
 
 const SecretSchema* genericSchema() {
-  static const SecretSchema schema = {
-      "app.kestrova.GenericSecret",
-      SECRET_SCHEMA_NONE,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"app.kestrova.GenericSecret",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return &schema;
 }
 
@@ -58,8 +64,9 @@ std::expected<void, SecretStoreError> KeychainSecretStore::set(const SecretBytes
   const std::string label = service_ + " (" + std::string(account) + ")";
   GError* error = nullptr;
   // An item with the same attributes in the collection is updated in place.
-  const gboolean stored = secret_service_store_sync(nullptr, genericSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                    label.c_str(), value.get(), nullptr, &error);
+  const gboolean stored =
+      secret_service_store_sync(nullptr, genericSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                value.get(), nullptr, &error);
   if (error != nullptr) return std::unexpected(failure(error));
   if (!stored) return std::unexpected(SecretStoreError(SecretStoreKeychain{-1}));
   return {};

@@ -82,7 +82,8 @@ long parentOf(long pid) {
   }
   if (close < 0 || close + 4 >= size) return -1;
   long parent = 0;
-  for (long i = close + 4; i < size && buffer[i] >= '0' && buffer[i] <= '9'; ++i) parent = parent * 10 + (buffer[i] - '0');
+  for (long i = close + 4; i < size && buffer[i] >= '0' && buffer[i] <= '9'; ++i)
+    parent = parent * 10 + (buffer[i] - '0');
   return parent;
 }
 
@@ -144,7 +145,8 @@ void keeperMain(const KeeperPlan& plan) {
   // tells it that the run is gone.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2}) ::sigaction(signal, &ignore, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2})
+    ::sigaction(signal, &ignore, nullptr);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   ::sigaction(SIGCHLD, &standard, nullptr);

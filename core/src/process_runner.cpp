@@ -16,8 +16,8 @@ std::string capturedText(std::string bytes, bool cut) {
 
 }  // namespace
 
-std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
-                                           const std::vector<std::string>& secrets, double timeoutSeconds) {
+std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation, const std::vector<std::string>& secrets,
+                                           double timeoutSeconds) {
   StreamOptions options;
   options.timeoutSeconds = timeoutSeconds;
   auto streamed = stream(invocation, secrets, options);

@@ -225,7 +225,8 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
     return std::unexpected(RunError(verdict.error()));
   }
   std::expected<std::string, std::error_code> program =
-      options.searchPath ? resolvedExecutable(invocation.executable) : std::expected<std::string, std::error_code>(invocation.executable);
+      options.searchPath ? resolvedExecutable(invocation.executable)
+                         : std::expected<std::string, std::error_code>(invocation.executable);
   if (!program) return std::unexpected(RunError(program.error()));
 
   Descriptors owned;
@@ -259,7 +260,8 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   }
   int highestTarget = STDERR_FILENO;
   for (const auto& [source, target] : mapping) {
-    if (target < 0 || target >= firstSourceDescriptor) return std::unexpected(RunError(std::make_error_code(std::errc::bad_file_descriptor)));
+    if (target < 0 || target >= firstSourceDescriptor)
+      return std::unexpected(RunError(std::make_error_code(std::errc::bad_file_descriptor)));
     highestTarget = std::max(highestTarget, target);
   }
   std::vector<int> sources;
@@ -340,7 +342,8 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   const double boundedTimeout = std::min(std::max(options.timeoutSeconds, 0.0), longestTimeoutSeconds);
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(boundedTimeout));
-  const auto grace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(terminationGraceSeconds));
+  const auto grace =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(terminationGraceSeconds));
 
   RunEnding ending = RunEnding::exited;
   std::optional<Clock::time_point> killAt;

@@ -1,10 +1,10 @@
 #include "kv/core/regex.hpp"
 
-#include <cstdlib>
-#include <cstdio>
-
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "kv/core/icu_text.hpp"
 #include "utf8.hpp"

@@ -44,10 +44,8 @@ bool isApostropheLike(char32_t c) {
     case U'\u2018':
     case U'\u2019':
     case U'\u201B':
-    case U'\u2032':
-      return true;
-    default:
-      return false;
+    case U'\u2032': return true;
+    default: return false;
   }
 }
 
@@ -68,9 +66,7 @@ bool isLetterOrMark(char32_t c) {
   return u_isalpha(static_cast<UChar32>(c)) || (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0;
 }
 
-bool isNonAsciiDigit(char32_t c) {
-  return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
-}
+bool isNonAsciiDigit(char32_t c) { return c > 0x7F && u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
 
 // Latin-1 letters and signs: only the soft hyphen, the acute accent, the
 // middle dot and the guillemets are touched by a step other than NFKC (which
@@ -129,10 +125,9 @@ std::optional<std::string> latinVariantReading(char32_t c) {
     toAscii->transliterate(letter);
     std::string ascii;
     letter.toUTF8String(ascii);
-    const bool letters = !ascii.empty() && ascii.size() <= 2 &&
-                         std::all_of(ascii.begin(), ascii.end(), [](char x) {
-                           return (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z');
-                         });
+    const bool letters = !ascii.empty() && ascii.size() <= 2 && std::all_of(ascii.begin(), ascii.end(), [](char x) {
+      return (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z');
+    });
     if (letters) reading = ascii;
   }
   known.emplace(c, reading);
@@ -203,8 +198,7 @@ char separatorReading(char32_t c) {
 // blank, the Hangul fillers and the Mongolian vowel separator (a space in
 // older Unicode). Between words they separate words.
 bool isBlankLookalike(char32_t c) {
-  return c == U'\u2800' || c == U'\u115F' || c == U'\u1160' || c == U'\u3164' || c == U'\uFFA0' ||
-         c == U'\u180E';
+  return c == U'\u2800' || c == U'\u115F' || c == U'\u1160' || c == U'\u3164' || c == U'\uFFA0' || c == U'\u180E';
 }
 
 bool isLeftoverMark(char32_t c) {
@@ -375,9 +369,9 @@ std::string visibleForm(std::string_view text) {
       continue;
     }
     const auto cp = detail::decodeAt(text, offset);
-    changes = mayChange(cp.value) || (cp.value == U'\u2022' && offset > 0 && isAsciiDigitByte(text[offset - 1]) &&
-                                      offset + cp.byteLength < text.size() &&
-                                      isAsciiDigitByte(text[offset + cp.byteLength]));
+    changes =
+        mayChange(cp.value) || (cp.value == U'\u2022' && offset > 0 && isAsciiDigitByte(text[offset - 1]) &&
+                                offset + cp.byteLength < text.size() && isAsciiDigitByte(text[offset + cp.byteLength]));
     offset += cp.byteLength;
   }
   if (!changes) {

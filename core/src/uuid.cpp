@@ -1,12 +1,12 @@
 #include "kv/core/uuid.hpp"
 
+#include <openssl/rand.h>
+
 #include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include <openssl/rand.h>
 
 namespace kv::uuid {
 

@@ -25,7 +25,8 @@ TEST(ApprovalGate, OnlyWhatLeavesTheMachineWaitsForAHuman) {
 TEST(ApprovalRequestJson, RoundTripAndUnknownRiskFails) {
   const ApprovalRequest request{"r1", "Enviar ao Copilot", "O trecho vai ao Copilot.", RiskLevel::externalWrite};
   const auto encoded = toJson(request);
-  EXPECT_EQ(encoded.dump(), R"({"id":"r1","title":"Enviar ao Copilot","detail":"O trecho vai ao Copilot.","risk":"externalWrite"})");
+  EXPECT_EQ(encoded.dump(),
+            R"({"id":"r1","title":"Enviar ao Copilot","detail":"O trecho vai ao Copilot.","risk":"externalWrite"})");
   EXPECT_EQ(approvalRequestFromJson(encoded), request);
 
   auto unknownRisk = encoded;

@@ -1,6 +1,7 @@
+#include "kv/core/audit_log.hpp"
+
 #include <gtest/gtest.h>
 
-#include "kv/core/audit_log.hpp"
 #include "kv/core/hash.hpp"
 
 namespace kv {
@@ -8,7 +9,8 @@ namespace {
 
 std::vector<AuditEvent> threeEvents() {
   std::vector<AuditEvent> log;
-  log = AuditLog::appending(std::move(log), "e1", 1733390000.0, "fluxo.abrir", "planejar-implementar-revisar", "kestrova");
+  log = AuditLog::appending(std::move(log), "e1", 1733390000.0, "fluxo.abrir", "planejar-implementar-revisar",
+                            "kestrova");
   log = AuditLog::appending(std::move(log), "e2", 1733390000.25, "fluxo.aprovar", "plano", "kestrova");
   log = AuditLog::appending(std::move(log), "e3", 1733390001.5, "mv.ler", "mock", "kestrova");
   return log;

@@ -1,11 +1,11 @@
+#include "kv/core/decimal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
-
-#include "kv/core/decimal.hpp"
 
 namespace kv {
 namespace {
@@ -30,12 +30,18 @@ TEST(DecimalVectors, EveryRowMatchesTheReference) {
     std::string op, a, b, expected;
     fields >> op >> a >> b >> expected;
     Decimal result;
-    if (op == "add") result = d(a) + d(b);
-    else if (op == "sub") result = d(a) - d(b);
-    else if (op == "mul") result = d(a) * d(b);
-    else if (op == "div") result = d(a) / d(b);
-    else if (op == "round") result = d(a).rounded(std::stoi(b));
-    else FAIL() << "unknown operation in: " << line;
+    if (op == "add")
+      result = d(a) + d(b);
+    else if (op == "sub")
+      result = d(a) - d(b);
+    else if (op == "mul")
+      result = d(a) * d(b);
+    else if (op == "div")
+      result = d(a) / d(b);
+    else if (op == "round")
+      result = d(a).rounded(std::stoi(b));
+    else
+      FAIL() << "unknown operation in: " << line;
     EXPECT_EQ(result.toString(), expected) << line;
     if (expected != "NaN") {
       EXPECT_EQ(result, d(expected)) << line;
@@ -47,9 +53,18 @@ TEST(DecimalVectors, EveryRowMatchesTheReference) {
 
 TEST(DecimalParse, AcceptsPlainDecimalTextAndPrintsItBackWithoutNoise) {
   const std::pair<const char*, const char*> cases[] = {
-      {"150", "150"},        {"12.5", "12.5"},   {"12.50", "12.5"},   {"+7", "7"},
-      {"-0", "0"},           {"-0.000", "0"},    {"0007.0100", "7.01"}, {".5", "0.5"},
-      {"5.", "5"},           {"-0.25", "-0.25"}, {"1000", "1000"},    {"0.0001", "0.0001"},
+      {"150", "150"},
+      {"12.5", "12.5"},
+      {"12.50", "12.5"},
+      {"+7", "7"},
+      {"-0", "0"},
+      {"-0.000", "0"},
+      {"0007.0100", "7.01"},
+      {".5", "0.5"},
+      {"5.", "5"},
+      {"-0.25", "-0.25"},
+      {"1000", "1000"},
+      {"0.0001", "0.0001"},
       {"99999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
       {"0.33333333333333333333333333333333333333", "0.33333333333333333333333333333333333333"},
   };
@@ -62,9 +77,9 @@ TEST(DecimalParse, AcceptsPlainDecimalTextAndPrintsItBackWithoutNoise) {
 }
 
 TEST(DecimalParse, RefusesAnythingButPlainDecimalText) {
-  for (const char* text : {"", " ", "12 ", " 12", "1 2", "12kg", "12 mg", "mg", "1,5", "1,000.5", "1.2.3", "1..2",
-                           ".", "+", "-", "--1", "+-1", "1-", "NaN", "nan", "inf", "1e3", "1E+3", "0x10", "١٢",
-                           "12\n", "\t1"}) {
+  for (const char* text :
+       {"",  " ",   "12 ", " 12", "1 2", "12kg", "12 mg", "mg",  "1,5",  "1,000.5", "1.2.3", "1..2", ".",  "+",
+        "-", "--1", "+-1", "1-",  "NaN", "nan",  "inf",   "1e3", "1E+3", "0x10",    "١٢",    "12\n", "\t1"}) {
     EXPECT_FALSE(Decimal::parse(text)) << '"' << text << '"';
   }
 }

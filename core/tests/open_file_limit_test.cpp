@@ -1,8 +1,7 @@
 #include "kv/core/open_file_limit.hpp"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace kv {
 namespace {

@@ -1,7 +1,6 @@
 #include "kv/core/process_runner.hpp"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -174,7 +173,8 @@ TEST(ProcessRunner, TheTimeOutEndsTheWholeProcessGroup) {
   const TempDir temp;
   const auto pidFile = temp.path / "grandchild";
   for (const std::string sleeper : {"sleep 30", "sh -c \"trap '' TERM; sleep 30\""}) {
-    const auto result = runOk(shell(sleeper + " </dev/null >/dev/null 2>&1 & echo $! > " + pidFile.string() + "; wait"), 0.3);
+    const auto result =
+        runOk(shell(sleeper + " </dev/null >/dev/null 2>&1 & echo $! > " + pidFile.string() + "; wait"), 0.3);
     EXPECT_EQ(result.exitCode, SIGTERM) << sleeper;
     pid_t grandchild = 0;
     std::ifstream(pidFile) >> grandchild;
@@ -199,7 +199,8 @@ TEST(ProcessRunner, EachStreamIsCappedWithAMarker) {
   };
   const std::vector<Case> cases = {
       {"100 MB", "head -c 100000000 /dev/zero | tr '\\0' a; printf fim >&2", limit},
-      {"exactly the limit is not cut", "head -c " + std::to_string(limit) + " /dev/zero | tr '\\0' a; printf fim >&2", limit},
+      {"exactly the limit is not cut", "head -c " + std::to_string(limit) + " /dev/zero | tr '\\0' a; printf fim >&2",
+       limit},
       // "a" then two-byte letters: the limit falls inside one of them.
       {"cut before a split character", "printf a; yes ã | tr -d '\\n' | head -c 20000000; printf fim >&2", limit - 1},
   };
@@ -244,7 +245,9 @@ TEST(ProcessRunner, SpawnFailuresCarryThePlatformError) {
   const std::vector<Case> cases = {
       {"missing executable", {"/nonexistent/kv-tool", {}, {}, {}}, std::errc::no_such_file_or_directory},
       {"a bare name found nowhere", {"kv-no-such-tool", {}, "/", {}}, std::errc::no_such_file_or_directory},
-      {"missing working directory", {"/bin/sh", {"-c", "true"}, "/nonexistent/dir", {}}, std::errc::no_such_file_or_directory},
+      {"missing working directory",
+       {"/bin/sh", {"-c", "true"}, "/nonexistent/dir", {}},
+       std::errc::no_such_file_or_directory},
       {"not executable", {plainFile.string(), {}, {}, {}}, std::errc::permission_denied},
   };
   for (const auto& c : cases) {

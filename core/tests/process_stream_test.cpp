@@ -1,8 +1,7 @@
 #include "kv/core/process_stream.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -135,9 +134,9 @@ TEST(ProcessStream, LinesArriveWhileTheChildRunsAndEachStreamIsCapped) {
   };
   options.errorLine = [&](std::string_view line) { errors.emplace_back(line); };
   const auto start = std::chrono::steady_clock::now();
-  const auto result = ProcessRunner::stream(
-      shell("echo um; echo aviso >&2; sleep 1; printf 'dois\\ntr'; printf 'es'; head -c 100000000 /dev/zero | tr '\\0' x"),
-      {}, options);
+  const auto result = ProcessRunner::stream(shell("echo um; echo aviso >&2; sleep 1; printf 'dois\\ntr'; printf 'es'; "
+                                                  "head -c 100000000 /dev/zero | tr '\\0' x"),
+                                            {}, options);
   ASSERT_TRUE(result.has_value());
   EXPECT_LT(firstLine - start, std::chrono::milliseconds(800)) << "the first line came only at the end";
   ASSERT_EQ(output.size(), 3u);

@@ -1,10 +1,10 @@
 #include "kv/devkit/dovu_planner.hpp"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-
-#include <unicode/uchar.h>
 
 #include "kv/core/text.hpp"
 
@@ -89,8 +89,7 @@ ProjectIntent intent(std::string_view briefing) {
   ProjectIntent result;
   result.objective = std::string(text::graphemePrefix(briefing, 500));
   result.kind = modules.empty() ? "indefinido" : modules.front();
-  result.confidence =
-      modules.empty() ? 0.2 : std::min(0.4 + 0.15 * static_cast<double>(modules.size()), 0.9);
+  result.confidence = modules.empty() ? 0.2 : std::min(0.4 + 0.15 * static_cast<double>(modules.size()), 0.9);
   result.modules = std::move(modules);
   result.humanReviewRequired = true;
   result.unrequested = {};

@@ -43,7 +43,8 @@ std::vector<DiffEntry> compare(const CurrentFiles& current, const ProposedFiles&
     DiffEntry entry;
     entry.path = sides.path;
     if (sides.proposed != nullptr) entry.proposedSHA256 = KVHash::sha256Hex(*sides.proposed);
-    if (sides.current != nullptr) entry.currentSHA256 = KVHash::sha256Hex(std::span<const std::uint8_t>(*sides.current));
+    if (sides.current != nullptr)
+      entry.currentSHA256 = KVHash::sha256Hex(std::span<const std::uint8_t>(*sides.current));
     if (sides.current == nullptr) {
       entry.status = DiffStatus::added;
     } else if (sides.proposed == nullptr) {

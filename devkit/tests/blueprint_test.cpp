@@ -1,7 +1,8 @@
+#include "kv/devkit/blueprint.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kv/core/hash.hpp"
-#include "kv/devkit/blueprint.hpp"
 
 namespace kv {
 namespace {

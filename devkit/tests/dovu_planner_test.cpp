@@ -1,9 +1,9 @@
+#include "kv/devkit/dovu_planner.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "kv/devkit/dovu_planner.hpp"
 
 namespace kv {
 namespace {

@@ -1,8 +1,9 @@
+#include "kv/devkit/project_diff.hpp"
+
 #include <gtest/gtest.h>
 
 #include "kv/core/hash.hpp"
 #include "kv/devkit/blueprint.hpp"
-#include "kv/devkit/project_diff.hpp"
 
 namespace kv {
 namespace {
@@ -16,8 +17,8 @@ TEST(ProjectDiff, BlueprintAgainstNothingIsAllAdded) {
   const auto entries = ProjectDiff::compare({}, proposed);
   ASSERT_EQ(entries.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(entries[i], (DiffEntry{blueprint.files[i].path, DiffStatus::added, std::nullopt,
-                                     blueprint.files[i].sha256}));
+    EXPECT_EQ(entries[i],
+              (DiffEntry{blueprint.files[i].path, DiffStatus::added, std::nullopt, blueprint.files[i].sha256}));
   }
 }
 
@@ -49,14 +50,14 @@ TEST(ProjectDiff, StatusPerPath) {
 
 TEST(ProjectDiff, OrderIsByCodePointsOfTheComposedForm) {
   const ProjectDiff::ProposedFiles proposed{
-      {"z.txt", ""}, {"Sources/a/main.swift", ""}, {"Package.swift", ""}, {"a.txt", ""},
-      {"\xC3\xA9.txt", ""},   // é precomposed (U+00E9)
-      {"o\xCC\x88.txt", ""},  // ö decomposed: sorts as U+00F6, after é and z
+      {"z.txt", ""},         {"Sources/a/main.swift", ""}, {"Package.swift", ""},
+      {"a.txt", ""},         {"\xC3\xA9.txt", ""},  // é precomposed (U+00E9)
+      {"o\xCC\x88.txt", ""},                        // ö decomposed: sorts as U+00F6, after é and z
   };
   std::vector<std::string> paths;
   for (const auto& entry : ProjectDiff::compare({}, proposed)) paths.push_back(entry.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"Package.swift", "Sources/a/main.swift", "a.txt", "z.txt",
-                                             "\xC3\xA9.txt", "o\xCC\x88.txt"}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"Package.swift", "Sources/a/main.swift", "a.txt", "z.txt", "\xC3\xA9.txt",
+                                             "o\xCC\x88.txt"}));
 }
 
 TEST(ProjectDiff, CanonicallyEquivalentPathsAreOneRow) {

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
 #include "kv/devkit/verification.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kv {
 namespace {
 
 TEST(VerificationPlan, MeasuresOnlyAPackageDirectory) {
-  EXPECT_EQ(VerificationPlan::plano(true),
-            (VerificationPlan{{"swift build", "swift test"}, true, std::nullopt}));
+  EXPECT_EQ(VerificationPlan::plano(true), (VerificationPlan{{"swift build", "swift test"}, true, std::nullopt}));
   const auto refused = VerificationPlan::plano(false);
   EXPECT_TRUE(refused.commands.empty());
   EXPECT_FALSE(refused.podeMedir);

@@ -83,13 +83,14 @@ LocalRemoteListener::Network::Closing::Closing(Network& network, tcp::socket soc
 
 void LocalRemoteListener::Network::Closing::write(std::string remaining) {
   response = std::move(remaining);
-  asio::async_write(socket, asio::buffer(response), [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-    if (error || !self->drainInput) {
-      self->close();
-    } else {
-      self->linger();
-    }
-  });
+  asio::async_write(socket, asio::buffer(response),
+                    [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+                      if (error || !self->drainInput) {
+                        self->close();
+                      } else {
+                        self->linger();
+                      }
+                    });
 }
 
 // The same bounded drain as startDraining, through the reactor.

@@ -11,9 +11,8 @@
 //                           lists and deadlines, and who makes room when full
 // local_remote_listener.cpp starts and stops it and holds the policy.
 
-#include <asio.hpp>
-
 #include <array>
+#include <asio.hpp>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>

@@ -10,7 +10,6 @@
 
 namespace kv {
 
-
 // Fast path: a request that has already arrived whole is read, decided,
 // answered and closed right here. Anything else waits in the room.
 void LocalRemoteListener::Network::serve(int fd, const tcp& protocol) {

@@ -19,7 +19,9 @@ using listener_network::requestDeadline;
 // Adds a connection to the room's epoll set and to its stage's list, making
 // room first when the room is full; the list's end when it cannot be
 // watched (the connection is then closed).
-LocalRemoteListener::Network::EntryList::iterator LocalRemoteListener::Network::enter(Stage stage, int fd, const tcp& protocol, std::string received) {
+LocalRemoteListener::Network::EntryList::iterator LocalRemoteListener::Network::enter(Stage stage, int fd,
+                                                                                      const tcp& protocol,
+                                                                                      std::string received) {
   if (held() >= capacity) evictOldest();
   EntryList& list = listOf(stage);
   const bool drains = stage == Stage::draining;

@@ -35,13 +35,9 @@ std::expected<void, AgentDispatchError> LocalRemoteListener::start(std::uint16_t
   for (int attempt = 0; attempt < (port == 0 ? anyPortAttempts : 1) && !network; ++attempt) {
     auto candidate = std::make_unique<Network>(*this);
     switch (candidate->open(port)) {
-      case Opening::opened:
-        network = std::move(candidate);
-        break;
-      case Opening::busy:
-        continue;
-      case Opening::failed:
-        return notReady();
+      case Opening::opened: network = std::move(candidate); break;
+      case Opening::busy: continue;
+      case Opening::failed: return notReady();
     }
   }
   if (!network) return notReady();

@@ -71,7 +71,8 @@ std::string percentDecoded(std::string_view encoded) {
 std::optional<RemoteHTTPRequest> parse(std::string_view raw) {
   const std::size_t headEnd = raw.find(blankLine);
   const std::string_view head = raw.substr(0, headEnd);
-  const std::string_view body = headEnd == std::string_view::npos ? std::string_view() : raw.substr(headEnd + blankLine.size());
+  const std::string_view body =
+      headEnd == std::string_view::npos ? std::string_view() : raw.substr(headEnd + blankLine.size());
 
   std::vector<std::string_view> lines;
   for (std::string_view line : text::split(head, lineBreak)) {

@@ -113,7 +113,8 @@ std::optional<RemoteHTTPResponse> RemotePolicy::refusal(const RemoteHTTPRequest&
   constexpr std::string_view scheme = "Bearer ";
   const std::string* authorization = header(request, "authorization");
   std::string_view presented;
-  if (authorization && authorization->starts_with(scheme)) presented = std::string_view(*authorization).substr(scheme.size());
+  if (authorization && authorization->starts_with(scheme))
+    presented = std::string_view(*authorization).substr(scheme.size());
   if (!constantTimeEquals(presented, token)) {
     // Only a presented credential counts towards the lock: a request without
     // one (an <img> on any local web page) must not be able to lock the

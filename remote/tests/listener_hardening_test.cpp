@@ -1,8 +1,7 @@
 // The listener facing hostile local programs: odd framing, surplus bytes,
 // the IPv6 half of localhost and floods of idle connections.
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -67,8 +66,8 @@ TEST_F(ListenerHardening, FramingAndHeaderForms) {
       {"a body over 8 KB without Content-Length is read whole",
        request("POST", "/inbox", "Bearer " + token, inboxBody(longText), false),
        wire("HTTP/1.1 202 OK", remote_body::awaitingStation)},
-      {"a request without any token is refused",
-       request("GET", "/status", ""), wire("HTTP/1.1 401 ERR", remote_body::unauthorized)},
+      {"a request without any token is refused", request("GET", "/status", ""),
+       wire("HTTP/1.1 401 ERR", remote_body::unauthorized)},
   };
   for (const auto& c : cases) {
     // The connection stays open: the answer must come from the request alone.
@@ -294,8 +293,9 @@ TEST(ListenerFlood, AnAdmittedHeadWaitsForItsBodyThroughAFloodOfHeadsThatNeverEn
 TEST_F(ListenerHardening, AHeadRefusedIsAnsweredAtOnceAndCounted) {
   // The body never comes: the refusal must not wait for it, and it counts
   // as a failure exactly as a whole request would.
-  const std::string head = "POST /inbox HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer errado\r\n"
-                           "X-Kestrova-Client: adq-xoecqs\r\nContent-Length: 100\r\n\r\n{\"statement\":\"\xC3";
+  const std::string head =
+      "POST /inbox HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer errado\r\n"
+      "X-Kestrova-Client: adq-xoecqs\r\nContent-Length: 100\r\n\r\n{\"statement\":\"\xC3";
   for (int i = 0; i < RemotePolicy::maxFailures; ++i) {
     const auto result = exchangeDetailed(listener.port(), Sending{{head}});
     EXPECT_EQ(result.answer, wire("HTTP/1.1 401 ERR", remote_body::unauthorized)) << "attempt " << i;

@@ -49,14 +49,16 @@ TEST_F(LocalRemoteListenerTest, RequestInTwoPiecesIsReadWhole) {
   const std::string whole = inbox("febre há 3 dias");
   const std::size_t cut = whole.find("\r\n\r\n") + 10;
   const std::string answer =
-      exchange(listener.port(), {whole.substr(0, 20), whole.substr(20, cut - 20), whole.substr(cut)}, std::chrono::milliseconds(150));
+      exchange(listener.port(), {whole.substr(0, 20), whole.substr(20, cut - 20), whole.substr(cut)},
+               std::chrono::milliseconds(150));
   EXPECT_EQ(answer, wire("HTTP/1.1 202 OK", remote_body::awaitingStation));
   EXPECT_EQ(listener.takePending(), "febre há 3 dias");
 }
 
 TEST_F(LocalRemoteListenerTest, OnlyTheLastInboxTextWaitsAndIsTakenOnce) {
   EXPECT_EQ(listener.takePending(), std::nullopt);
-  EXPECT_EQ(exchange(listener.port(), {inbox("febre há 3 dias")}), wire("HTTP/1.1 202 OK", remote_body::awaitingStation));
+  EXPECT_EQ(exchange(listener.port(), {inbox("febre há 3 dias")}),
+            wire("HTTP/1.1 202 OK", remote_body::awaitingStation));
   EXPECT_EQ(exchange(listener.port(), {inbox("tosse seca")}), wire("HTTP/1.1 202 OK", remote_body::awaitingStation));
   EXPECT_EQ(exchange(listener.port(), {inbox("leito 12")}), wire("HTTP/1.1 403 ERR", remote_body::boundary));
   EXPECT_EQ(listener.takePending(), "tosse seca");
@@ -66,7 +68,8 @@ TEST_F(LocalRemoteListenerTest, OnlyTheLastInboxTextWaitsAndIsTakenOnce) {
 TEST_F(LocalRemoteListenerTest, LockoutLastsAcrossConnections) {
   // What any local web page can send with <img> tags: no token at all.
   for (int i = 0; i < 3 * RemotePolicy::maxFailures; ++i) {
-    EXPECT_EQ(exchange(listener.port(), {request("GET", "/status", "")}), wire("HTTP/1.1 401 ERR", remote_body::unauthorized));
+    EXPECT_EQ(exchange(listener.port(), {request("GET", "/status", "")}),
+              wire("HTTP/1.1 401 ERR", remote_body::unauthorized));
   }
   EXPECT_EQ(listener.state(), ListenerState::listening);
   for (int i = 0; i < 8; ++i) {
@@ -108,7 +111,8 @@ TEST(LocalRemoteListener, StateFollowsTheListenerAndTellsTheObserver) {
   EXPECT_EQ(listener.takePending(), "febre");
   EXPECT_EQ(listener.state(), ListenerState::listening);
   EXPECT_EQ(exchange(listener.port(), {inbox("tosse")}), wire("HTTP/1.1 202 OK", remote_body::awaitingStation));
-  for (int i = 0; i < RemotePolicy::maxFailures; ++i) exchange(listener.port(), {request("GET", "/status", "Bearer errado")});
+  for (int i = 0; i < RemotePolicy::maxFailures; ++i)
+    exchange(listener.port(), {request("GET", "/status", "Bearer errado")});
   EXPECT_EQ(listener.state(), ListenerState::locked) << "locked wins over a waiting request";
   EXPECT_EQ(told, 3) << "one call per accepted excerpt, one when the lock engages";
   listener.stop();

@@ -117,7 +117,9 @@ inline std::string inboxBody(const std::string& text) {
   return R"({"statement":")" + statement + R"(","text":")" + text + R"("})";
 }
 
-inline std::string inbox(const std::string& text) { return request("POST", "/inbox", "Bearer " + token, inboxBody(text)); }
+inline std::string inbox(const std::string& text) {
+  return request("POST", "/inbox", "Bearer " + token, inboxBody(text));
+}
 
 inline std::string wire(std::string_view statusLine, std::string_view body) {
   return std::string(statusLine) +

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "kv/remote/remote_policy.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kv {
 namespace {
@@ -60,9 +60,11 @@ TEST(RemotePolicy, EachRequestOnAFreshPolicy) {
       {"status", get("/status", valid), 200, remote_body::status},
       {"Host localhost", get("/status", with({{"host", "localhost"}})), 200, remote_body::status},
       {"Host in upper case", get("/status", with({{"host", "LOCALHOST:8789"}})), 200, remote_body::status},
-      {"Host on the overlay network", get("/status", with({{"host", "estacao.tail1234.ts.net"}})), 200, remote_body::status},
+      {"Host on the overlay network", get("/status", with({{"host", "estacao.tail1234.ts.net"}})), 200,
+       remote_body::status},
       {"Host of another machine", get("/status", with({{"host", "10.0.0.5:8789"}})), 403, remote_body::host},
-      {"Host that only contains the suffix", get("/status", with({{"host", "x.ts.net.evil.com"}})), 403, remote_body::host},
+      {"Host that only contains the suffix", get("/status", with({{"host", "x.ts.net.evil.com"}})), 403,
+       remote_body::host},
       {"IPv6 loopback Host", get("/status", with({{"host", "[::1]:8789"}})), 403, remote_body::host},
       {"no Host", get("/status", without("host")), 403, remote_body::host},
       {"token in the query", get("/status?token=abc", valid), 400, remote_body::tokenInURL},
@@ -72,33 +74,49 @@ TEST(RemotePolicy, EachRequestOnAFreshPolicy) {
       {"token key checked before Host", get("/status?token=abc", {}), 400, remote_body::tokenInURL},
       {"a key that only starts like one", get("/status?tok=1", valid), 200, remote_body::status},
       {"Origin null", get("/status", with({{"origin", "null"}})), 403, remote_body::origin},
-      {"Origin 127.0.0.1 with another Host", get("/status", with({{"host", "estacao.ts.net"}, {"origin", "https://127.0.0.1:9999"}})), 200, remote_body::status},
+      {"Origin 127.0.0.1 with another Host",
+       get("/status", with({{"host", "estacao.ts.net"}, {"origin", "https://127.0.0.1:9999"}})), 200,
+       remote_body::status},
       {"Origin localhost", get("/status", with({{"origin", "http://LocalHost"}})), 200, remote_body::status},
-      {"Origin equal to the Host name", get("/status", with({{"host", "estacao.ts.net:8789"}, {"origin", "https://estacao.ts.net"}})), 200, remote_body::status},
+      {"Origin equal to the Host name",
+       get("/status", with({{"host", "estacao.ts.net:8789"}, {"origin", "https://estacao.ts.net"}})), 200,
+       remote_body::status},
       {"Origin of another site", get("/status", with({{"origin", "https://evil.example"}})), 403, remote_body::origin},
       {"Origin without a host", get("/status", with({{"origin", "file:///etc/passwd"}})), 403, remote_body::origin},
       {"Origin that is not a URL", get("/status", with({{"origin", "http://exa mple"}})), 403, remote_body::origin},
-      {"Origin checked before the token", get("/status", with({{"origin", "null"}, {"authorization", "x"}})), 403, remote_body::origin},
+      {"Origin checked before the token", get("/status", with({{"origin", "null"}, {"authorization", "x"}})), 403,
+       remote_body::origin},
       {"wrong token", get("/status", with({{"authorization", "Bearer errado"}})), 401, remote_body::unauthorized, 1},
-      {"missing token is refused but not counted", get("/status", without("authorization")), 401, remote_body::unauthorized},
-      {"empty Authorization is no token either", get("/status", with({{"authorization", ""}})), 401, remote_body::unauthorized},
-      {"another scheme is a presented token", get("/status", with({{"authorization", "Basic " + token}})), 401, remote_body::unauthorized, 1},
-      {"the bare scheme is a presented token", get("/status", with({{"authorization", "Bearer"}})), 401, remote_body::unauthorized, 1},
-      {"lower-case bearer", get("/status", with({{"authorization", "bearer " + token}})), 401, remote_body::unauthorized, 1},
-      {"token with a trailing byte", get("/status", with({{"authorization", bearer + "x"}})), 401, remote_body::unauthorized, 1},
-      {"token prefix", get("/status", with({{"authorization", bearer.substr(0, bearer.size() - 1)}})), 401, remote_body::unauthorized, 1},
-      {"Host refused without counting", get("/status", with({{"host", "10.0.0.5"}, {"authorization", "Bearer x"}})), 403, remote_body::host},
+      {"missing token is refused but not counted", get("/status", without("authorization")), 401,
+       remote_body::unauthorized},
+      {"empty Authorization is no token either", get("/status", with({{"authorization", ""}})), 401,
+       remote_body::unauthorized},
+      {"another scheme is a presented token", get("/status", with({{"authorization", "Basic " + token}})), 401,
+       remote_body::unauthorized, 1},
+      {"the bare scheme is a presented token", get("/status", with({{"authorization", "Bearer"}})), 401,
+       remote_body::unauthorized, 1},
+      {"lower-case bearer", get("/status", with({{"authorization", "bearer " + token}})), 401,
+       remote_body::unauthorized, 1},
+      {"token with a trailing byte", get("/status", with({{"authorization", bearer + "x"}})), 401,
+       remote_body::unauthorized, 1},
+      {"token prefix", get("/status", with({{"authorization", bearer.substr(0, bearer.size() - 1)}})), 401,
+       remote_body::unauthorized, 1},
+      {"Host refused without counting", get("/status", with({{"host", "10.0.0.5"}, {"authorization", "Bearer x"}})),
+       403, remote_body::host},
       {"GET needs no client header", get("/status", valid), 200, remote_body::status},
       {"POST without the client header", post("/aprovar", {}, {{"x-kestrova-client", ""}}), 403, remote_body::client},
-      {"POST with another client", post("/aprovar", {}, {{"x-kestrova-client", "ADQ-XOECQS"}}), 403, remote_body::client},
+      {"POST with another client", post("/aprovar", {}, {{"x-kestrova-client", "ADQ-XOECQS"}}), 403,
+       remote_body::client},
       {"approve", post("/aprovar"), 200, remote_body::approve},
       {"reject", post("/recusar"), 200, remote_body::reject},
       {"POST /status", post("/status"), 404, remote_body::route},
       {"GET /inbox", get("/inbox", valid), 404, remote_body::route},
       {"method is case-sensitive", RemoteHTTPRequest{"get", "/status", {}, valid, ""}, 404, remote_body::route},
       {"path with a query", get("/status?x=1", valid), 200, remote_body::status},
-      {"inbox accepted", post("/inbox", inboxBody("febre há 3 dias")), 202, remote_body::awaitingStation, 0, "febre há 3 dias"},
-      {"inbox with another statement", post("/inbox", R"({"statement":"Autorizo","text":"febre"})"), 403, remote_body::consent},
+      {"inbox accepted", post("/inbox", inboxBody("febre há 3 dias")), 202, remote_body::awaitingStation, 0,
+       "febre há 3 dias"},
+      {"inbox with another statement", post("/inbox", R"({"statement":"Autorizo","text":"febre"})"), 403,
+       remote_body::consent},
       {"inbox statement not a string", post("/inbox", R"({"statement":1,"text":"febre"})"), 403, remote_body::consent},
       {"inbox without a statement", post("/inbox", R"({"text":"febre"})"), 403, remote_body::consent},
       {"inbox body not JSON", post("/inbox", "statement=x"), 403, remote_body::consent},
@@ -108,7 +126,8 @@ TEST(RemotePolicy, EachRequestOnAFreshPolicy) {
       {"inbox trailing garbage", post("/inbox", inboxBody("febre") + "x"), 403, remote_body::consent},
       {"inbox invalid UTF-8 in the JSON", post("/inbox", inboxBody("febre \xC3\x28")), 403, remote_body::consent},
       {"inbox without text", post("/inbox", R"({"statement":")" + statement + R"("})"), 403, remote_body::boundary},
-      {"inbox text that is a number", post("/inbox", R"({"statement":")" + statement + R"(","text":42})"), 403, remote_body::boundary},
+      {"inbox text that is a number", post("/inbox", R"({"statement":")" + statement + R"(","text":42})"), 403,
+       remote_body::boundary},
       {"inbox text naming a bed", post("/inbox", inboxBody("paciente no leito 12")), 403, remote_body::boundary},
       {"inbox text of blanks", post("/inbox", inboxBody("  \\n ")), 403, remote_body::boundary},
   };
@@ -162,8 +181,8 @@ TEST(RemotePolicy, HostForms) {
 
 TEST(RemotePolicy, HeaderValuesKeepUnicodeSpaces) {
   // Trimming a no-break space would turn this Host into "localhost".
-  const auto request = RemoteParser::parse("GET /status HTTP/1.1\r\nHost: localhost\xC2\xA0\r\nAuthorization: " + bearer +
-                                           "\xE2\x80\x83\r\n\r\n");
+  const auto request = RemoteParser::parse(
+      "GET /status HTTP/1.1\r\nHost: localhost\xC2\xA0\r\nAuthorization: " + bearer + "\xE2\x80\x83\r\n\r\n");
   ASSERT_TRUE(request.has_value());
   RemotePolicy policy(token);
   EXPECT_EQ(policy.handle(*request).body, remote_body::host);
@@ -242,18 +261,21 @@ TEST(RemotePolicy, AdmitsAHeadOnlyWhenNothingBeforeTheRouteRefusesItAndCountsNot
       {"a foreign host", post("/inbox", {}, {{"host", "exemplo.com"}}), false},
       {"a foreign origin", post("/inbox", {}, {{"origin", "http://exemplo.com"}}), false},
       {"the token in the URL", get("/status?token=1", {{"host", "localhost"}, {"authorization", bearer}}), false},
-      {"a POST without the client header", RemoteHTTPRequest{"POST", "/inbox", {}, {{"host", "localhost"}, {"authorization", bearer}}, {}}, false},
+      {"a POST without the client header",
+       RemoteHTTPRequest{"POST", "/inbox", {}, {{"host", "localhost"}, {"authorization", bearer}}, {}}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(policy.admitsHead(c.head), c.admitted) << c.name;
   EXPECT_EQ(policy.failures, 0) << "judging heads counts nothing";
-  for (int i = 0; i < RemotePolicy::maxFailures; ++i) (void)policy.handle(post("/inbox", {}, {{"authorization", "Bearer errado"}}));
+  for (int i = 0; i < RemotePolicy::maxFailures; ++i)
+    (void)policy.handle(post("/inbox", {}, {{"authorization", "Bearer errado"}}));
   EXPECT_FALSE(policy.admitsHead(post("/inbox"))) << "a locked policy admits nothing";
 }
 
 TEST(RemotePolicy, ResponseConstructorAddsTheRequiredHeaders) {
   const RemoteHTTPResponse plain(204, {}, "");
   expectFourHeaders(plain, "empty");
-  const RemoteHTTPResponse overlaid(200, {{"Cache-Control", "max-age=1"}, {"Content-Type", "text/plain"}, {"X-A", "b"}}, "{}");
+  const RemoteHTTPResponse overlaid(200, {{"Cache-Control", "max-age=1"}, {"Content-Type", "text/plain"}, {"X-A", "b"}},
+                                    "{}");
   EXPECT_EQ(overlaid.headers, (Map{{"Cache-Control", "max-age=1"},
                                    {"Content-Type", "application/json; charset=utf-8"},
                                    {"Referrer-Policy", "no-referrer"},
@@ -268,8 +290,13 @@ TEST(RemotePolicy, ConstantTimeEquals) {
     bool equal;
   };
   const std::vector<EqualsCase> cases = {
-      {"", "", true},        {"abc", "abc", true},      {"abc", "abcd", false}, {"abc", "abd", false},
-      {"", "a", false},      {"a", "", false},          {std::string("a\0", 2), "a", false},
+      {"", "", true},
+      {"abc", "abc", true},
+      {"abc", "abcd", false},
+      {"abc", "abd", false},
+      {"", "a", false},
+      {"a", "", false},
+      {std::string("a\0", 2), "a", false},
       {"ã", "a\xCC\x83", false},
   };
   for (const auto& c : cases) EXPECT_EQ(RemotePolicy::constantTimeEquals(c.a, c.b), c.equal) << c.a << " | " << c.b;
@@ -282,7 +309,7 @@ TEST(RemotePolicy, RequestsFromArbitraryBytesNeverBreakThePolicy) {
       "POST /inbox HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + bearer +
           "\r\nX-Kestrova-Client: adq-xoecqs\r\n\r\n" + std::string(1 << 20, '['),
       "POST /inbox HTTP/1.1\r\nHost: localhost\r\nAuthorization: " + bearer +
-          "\r\nX-Kestrova-Client: adq-xoecqs\r\n\r\n" + std::string(15000, '[') ,
+          "\r\nX-Kestrova-Client: adq-xoecqs\r\n\r\n" + std::string(15000, '['),
       std::string("GET / HTTP/1.1\r\nHost: \xFF\xFE\r\nOrigin: \x80\r\n\r\n"),
   };
   for (const auto& raw : raws) {

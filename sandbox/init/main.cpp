@@ -87,14 +87,22 @@ Options parse(int argc, char** argv) {
       for (++i; i < argc; ++i) options.command.emplace_back(argv[i]);
       break;
     }
-    if (argument == "--trabalho") options.work = value(argument);
-    else if (argument == "--base") options.base = value(argument);
-    else if (argument == "--ponte") options.bridgePort = number(value(argument));
-    else if (argument == "--proxy") options.proxySocket = value(argument);
-    else if (argument == "--chave-var") options.keyVariable = value(argument);
-    else if (argument == "--chave-fd") options.keyDescriptor = number(value(argument));
-    else if (argument == "--relatorio-fd") options.reportDescriptor = number(value(argument));
-    else cannotStart("opção desconhecida: " + std::string(argument));
+    if (argument == "--trabalho")
+      options.work = value(argument);
+    else if (argument == "--base")
+      options.base = value(argument);
+    else if (argument == "--ponte")
+      options.bridgePort = number(value(argument));
+    else if (argument == "--proxy")
+      options.proxySocket = value(argument);
+    else if (argument == "--chave-var")
+      options.keyVariable = value(argument);
+    else if (argument == "--chave-fd")
+      options.keyDescriptor = number(value(argument));
+    else if (argument == "--relatorio-fd")
+      options.reportDescriptor = number(value(argument));
+    else
+      cannotStart("opção desconhecida: " + std::string(argument));
   }
   if (options.work.empty() || options.command.empty()) cannotStart("uso: --trabalho DIR [...] -- COMANDO");
   return options;
@@ -131,9 +139,12 @@ std::string readKey(int fd) {
   char buffer[4096];
   for (;;) {
     const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count > 0) key.append(buffer, static_cast<std::size_t>(count));
-    else if (count < 0 && errno == EINTR) continue;
-    else break;
+    if (count > 0)
+      key.append(buffer, static_cast<std::size_t>(count));
+    else if (count < 0 && errno == EINTR)
+      continue;
+    else
+      break;
   }
   ::close(fd);
   return key;
@@ -268,16 +279,16 @@ std::optional<std::string> contents(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool looksBinary(const std::string& bytes) {
-  return bytes.substr(0, binarySniffBytes).find('\0') != std::string::npos;
-}
+bool looksBinary(const std::string& bytes) { return bytes.substr(0, binarySniffBytes).find('\0') != std::string::npos; }
 
 // A unified diff of one file by the system's diff, at most diffBytesPerFile.
 std::string unifiedDiff(const std::string& label, const std::string& before, const std::string& after, bool& cut) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> arguments = {"diff",    "-u",  "--label", before == "/dev/null" ? "/dev/null" : "a/" + label,
-                                        "--label", after == "/dev/null" ? "/dev/null" : "b/" + label, before, after};
+  std::vector<std::string> arguments = {"diff",    "-u",
+                                        "--label", before == "/dev/null" ? "/dev/null" : "a/" + label,
+                                        "--label", after == "/dev/null" ? "/dev/null" : "b/" + label,
+                                        before,    after};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -338,7 +349,8 @@ std::string report(const Options& options) {
       return;
     }
     bool fileCut = false;
-    diff += unifiedDiff(name, old.empty() ? "/dev/null" : old.string(), now.empty() ? "/dev/null" : now.string(), fileCut);
+    diff +=
+        unifiedDiff(name, old.empty() ? "/dev/null" : old.string(), now.empty() ? "/dev/null" : now.string(), fileCut);
     if (diff.size() > diffBytesInAll) {
       diff.resize(diffBytesInAll);
       cut = true;

@@ -16,14 +16,26 @@ const std::vector<FlagRule>& flagRules() {
   static const std::vector<FlagRule> rules = {
       {"cursor.json", cursor, {"--output-format", "stream-json"}, {}, true, "eventos JSON na saída"},
       {"copilot.sem-cor", copilot, {"--no-color"}, {}, false, "texto sem códigos de cor"},
-      {"copilot.editar", copilot, {"--allow-tool", "write"}, {Cap::implement}, false,
+      {"copilot.editar",
+       copilot,
+       {"--allow-tool", "write"},
+       {Cap::implement},
+       false,
        "edita arquivos na cópia de trabalho"},
       {"claude.json", claude, {"--output-format", "stream-json", "--verbose"}, {}, true, "eventos JSON na saída"},
-      {"claude.editar", claude, {"--permission-mode", "acceptEdits"}, {Cap::implement}, false,
+      {"claude.editar",
+       claude,
+       {"--permission-mode", "acceptEdits"},
+       {Cap::implement},
+       false,
        "edita arquivos na cópia de trabalho"},
       {"codex.json", codex, {"--json"}, {}, true, "eventos JSON na saída"},
       {"codex.sem-git", codex, {"--skip-git-repo-check"}, {}, false, "roda fora de um repositório git"},
-      {"codex.editar", codex, {"--sandbox", "workspace-write"}, {Cap::implement}, false,
+      {"codex.editar",
+       codex,
+       {"--sandbox", "workspace-write"},
+       {Cap::implement},
+       false,
        "edita arquivos só na cópia de trabalho"},
       {"ollama.sem-quebra", ollama, {"--nowordwrap"}, {}, false, "texto sem quebras de linha inseridas"},
   };
@@ -47,7 +59,7 @@ const std::vector<EndpointRule>& endpointRules() {
 
 const std::vector<KeyRule>& keyRules() {
   static const std::vector<KeyRule> rules = {
-      {"cursor.chave", cursor, "CURSOR_API_KEY"},   {"copilot.chave", copilot, "GH_TOKEN"},
+      {"cursor.chave", cursor, "CURSOR_API_KEY"},    {"copilot.chave", copilot, "GH_TOKEN"},
       {"claude.chave", claude, "ANTHROPIC_API_KEY"}, {"grok.chave", grok, "GROK_API_KEY"},
       {"codex.chave", codex, "OPENAI_API_KEY"},
   };
@@ -72,9 +84,8 @@ std::expected<Endpoint, std::string> parseEndpoint(std::string_view input) {
         })) {
       return std::unexpected(invalid);
     }
-  } else if (!std::all_of(host.begin(), host.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-             }) ||
+  } else if (!std::all_of(host.begin(), host.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; }) ||
              host.starts_with('-') || host.starts_with('.')) {
     return std::unexpected(invalid);
   }

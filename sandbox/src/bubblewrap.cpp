@@ -37,10 +37,18 @@ const std::vector<MountRule>& systemMounts() {
 
 const std::vector<EnvironmentRule>& environmentRules() {
   static const std::vector<EnvironmentRule> rules = {
-      {"caminho", "PATH"},          {"idioma", "LANG"},           {"terminal", "TERM"},
-      {"casa", "HOME"},             {"pasta", "PWD"},             {"proxy.https", "HTTPS_PROXY"}, {"proxy.https-min", "https_proxy"},
-      {"proxy.http", "HTTP_PROXY"}, {"proxy.http-min", "http_proxy"}, {"proxy.todos", "ALL_PROXY"},
-      {"proxy.todos-min", "all_proxy"}, {"ollama", "OLLAMA_HOST"},
+      {"caminho", "PATH"},
+      {"idioma", "LANG"},
+      {"terminal", "TERM"},
+      {"casa", "HOME"},
+      {"pasta", "PWD"},
+      {"proxy.https", "HTTPS_PROXY"},
+      {"proxy.https-min", "https_proxy"},
+      {"proxy.http", "HTTP_PROXY"},
+      {"proxy.http-min", "http_proxy"},
+      {"proxy.todos", "ALL_PROXY"},
+      {"proxy.todos-min", "all_proxy"},
+      {"ollama", "OLLAMA_HOST"},
   };
   return rules;
 }
@@ -60,8 +68,9 @@ bool within(const fs::path& inner, const fs::path& outer) {
 
 // Directories shared with everything else on the machine: never mounted whole.
 bool shared(const fs::path& directory, const std::optional<std::string>& hostHome) {
-  static const std::vector<fs::path> system = {"/",   "/tmp",  "/var", "/var/tmp", "/home", "/root", "/etc", "/run",
-                                                "/dev", "/proc", "/sys", "/mnt",     "/media", "/srv", "/opt", "/usr/local"};
+  static const std::vector<fs::path> system = {"/",      "/tmp", "/var", "/var/tmp",  "/home", "/root",
+                                               "/etc",   "/run", "/dev", "/proc",     "/sys",  "/mnt",
+                                               "/media", "/srv", "/opt", "/usr/local"};
   if (std::find(system.begin(), system.end(), directory) != system.end()) return true;
   if (hostHome) {
     const fs::path home = fs::path(*hostHome).lexically_normal();
@@ -83,8 +92,8 @@ std::vector<std::string> installTrees(const std::string& program, const std::opt
     if (within(file, "/usr")) continue;
     fs::path directory = file.parent_path();
     if (directory.filename() == "bin") directory = directory.parent_path();
-    fs::path tree = shared(directory, hostHome) ? (shared(file.parent_path(), hostHome) ? file : file.parent_path())
-                                                : directory;
+    fs::path tree =
+        shared(directory, hostHome) ? (shared(file.parent_path(), hostHome) ? file : file.parent_path()) : directory;
     if (std::find(trees.begin(), trees.end(), tree.string()) == trees.end()) trees.push_back(tree.string());
   }
   // A tree inside another is mounted with it.
@@ -106,7 +115,8 @@ std::vector<std::pair<std::string, std::string>> environment(const Layout& layou
     const std::string name(rule.name);
     if (name == "PATH") {
       std::string path = "/usr/local/bin:/usr/bin:/bin";
-      if (!toolDirectory.empty() && toolDirectory != "/usr/bin" && toolDirectory != "/bin") path = toolDirectory + ":" + path;
+      if (!toolDirectory.empty() && toolDirectory != "/usr/bin" && toolDirectory != "/bin")
+        path = toolDirectory + ":" + path;
       result.emplace_back(name, path);
     } else if (name == "LANG") {
       result.emplace_back(name, layout.language && plain(*layout.language) ? *layout.language : "C.UTF-8");
@@ -126,9 +136,9 @@ std::vector<std::pair<std::string, std::string>> environment(const Layout& layou
 }
 
 std::vector<std::string> command(const Layout& layout) {
-  std::vector<std::string> args = {"--unshare-all", "--unshare-user", "--die-with-parent", "--new-session",
-                                   "--clearenv",    "--cap-drop",     "ALL",               "--hostname",
-                                   "kestrova"};
+  std::vector<std::string> args = {"--unshare-all", "--unshare-user", "--die-with-parent",
+                                   "--new-session", "--clearenv",     "--cap-drop",
+                                   "ALL",           "--hostname",     "kestrova"};
   for (const auto& mount : systemMounts()) {
     const std::string path(mount.path);
     switch (mount.kind) {
@@ -170,12 +180,15 @@ std::vector<std::string> command(const Layout& layout) {
   args.insert(args.end(), {"--", std::string(initInsidePath), "--trabalho", std::string(workPath)});
   if (layout.projectFolder) args.insert(args.end(), {"--base", std::string(basePath)});
   if (layout.proxySocket) {
-    args.insert(args.end(), {"--ponte", std::to_string(bridgePort(layout.agent)), "--proxy", std::string(proxySocketPath)});
+    args.insert(args.end(),
+                {"--ponte", std::to_string(bridgePort(layout.agent)), "--proxy", std::string(proxySocketPath)});
   }
   if (const auto variable = keyVariable(layout.agent); variable && layout.keyDescriptor >= 0) {
-    args.insert(args.end(), {"--chave-var", std::string(*variable), "--chave-fd", std::to_string(layout.keyDescriptor)});
+    args.insert(args.end(),
+                {"--chave-var", std::string(*variable), "--chave-fd", std::to_string(layout.keyDescriptor)});
   }
-  if (layout.reportDescriptor >= 0) args.insert(args.end(), {"--relatorio-fd", std::to_string(layout.reportDescriptor)});
+  if (layout.reportDescriptor >= 0)
+    args.insert(args.end(), {"--relatorio-fd", std::to_string(layout.reportDescriptor)});
   args.push_back("--");
   args.push_back(layout.program);
   args.insert(args.end(), layout.arguments.begin(), layout.arguments.end());

@@ -93,17 +93,18 @@ class FilteringProxyHandle final : public ProxyHandle {
 }  // namespace
 
 ProxyStarter filteringProxy(proxy::NameMap mapName) {
-  return [mapName](const std::string& socketPath, proxy::Policy policy,
-                   std::function<void(std::string)> refused) -> std::expected<std::unique_ptr<ProxyHandle>, std::string> {
-    proxy::Options options;
-    options.listenOn = proxy::UnixSocketPath{socketPath};
-    options.policy = std::move(policy);
-    options.mapName = mapName;
-    options.onRefused = [refused = std::move(refused)](const std::string& hostPort) { refused(hostPort); };
-    auto started = proxy::FilteringProxy::start(std::move(options));
-    if (!started) return std::unexpected(started.error().message);
-    return std::make_unique<FilteringProxyHandle>(std::move(*started));
-  };
+  return
+      [mapName](const std::string& socketPath, proxy::Policy policy,
+                std::function<void(std::string)> refused) -> std::expected<std::unique_ptr<ProxyHandle>, std::string> {
+        proxy::Options options;
+        options.listenOn = proxy::UnixSocketPath{socketPath};
+        options.policy = std::move(policy);
+        options.mapName = mapName;
+        options.onRefused = [refused = std::move(refused)](const std::string& hostPort) { refused(hostPort); };
+        auto started = proxy::FilteringProxy::start(std::move(options));
+        if (!started) return std::unexpected(started.error().message);
+        return std::make_unique<FilteringProxyHandle>(std::move(*started));
+      };
 }
 
 proxy::Policy policyFor(AgentID agent, const std::vector<Endpoint>& allowed) {
@@ -116,8 +117,8 @@ std::string defaultInitProgram() {
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) return {};
   const fs::path directory = self.parent_path();
-  for (const fs::path& candidate : {directory / ".." / "libexec" / "kestrova" / "kestrova-sandbox-init",
-                                    directory / "kestrova-sandbox-init"}) {
+  for (const fs::path& candidate :
+       {directory / ".." / "libexec" / "kestrova" / "kestrova-sandbox-init", directory / "kestrova-sandbox-init"}) {
     if (executable(candidate.string())) return candidate.lexically_normal().string();
   }
   return (directory / ".." / "libexec" / "kestrova" / "kestrova-sandbox-init").lexically_normal().string();
@@ -143,14 +144,16 @@ std::optional<std::string> probe(const SandboxSettings& settings) {
   const auto outcome = run(request, quiet);
   if (!outcome) return outcome.error();
   if (outcome->exitCode != 0) {
-    return "O sandbox não pode iniciar: um programa de teste terminou com o código " + std::to_string(outcome->exitCode) + ".";
+    return "O sandbox não pode iniciar: um programa de teste terminou com o código " +
+           std::to_string(outcome->exitCode) + ".";
   }
   return std::nullopt;
 }
 
 std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request, const SandboxSettings& settings) {
   if (auto why = unavailability(settings)) return std::unexpected(*why);
-  const Redactor redactor{request.providerKey ? std::vector<std::string>{*request.providerKey} : std::vector<std::string>{}};
+  const Redactor redactor{request.providerKey ? std::vector<std::string>{*request.providerKey}
+                                              : std::vector<std::string>{}};
 
   auto seccomp = SeccompFilter::programDescriptor();
   if (!seccomp) return std::unexpected(seccomp.error());
@@ -159,7 +162,8 @@ std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request, co
   // The key goes through a pipe, never a command line or bubblewrap's
   // environment; it is small enough for the pipe's buffer.
   int keyPipe[2] = {-1, -1};
-  if (::pipe2(keyPipe, O_CLOEXEC) != 0) return std::unexpected(std::string("O sandbox não pode iniciar: sem descritores."));
+  if (::pipe2(keyPipe, O_CLOEXEC) != 0)
+    return std::unexpected(std::string("O sandbox não pode iniciar: sem descritores."));
   const Closer keyRead{keyPipe[0]};
   {
     const Closer keyWrite{keyPipe[1]};
@@ -189,13 +193,14 @@ std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request, co
     socketPath = (scratch.path / "proxy.sock").string();
     auto started = settings.proxy(*socketPath, policyFor(request.agent, request.allowedEndpoints),
                                   [&, callback = request.connectionRefused](std::string endpoint) {
-      {
-        std::lock_guard lock(refusedLock);
-        refused.push_back(endpoint);
-      }
-      if (callback) callback(std::string(refusedConnectionPrefix) + endpoint);
-    });
-    if (!started) return std::unexpected("O sandbox não pode iniciar: o proxy de rede não abriu (" + started.error() + ").");
+                                    {
+                                      std::lock_guard lock(refusedLock);
+                                      refused.push_back(endpoint);
+                                    }
+                                    if (callback) callback(std::string(refusedConnectionPrefix) + endpoint);
+                                  });
+    if (!started)
+      return std::unexpected("O sandbox não pode iniciar: o proxy de rede não abriu (" + started.error() + ").");
     proxy = std::move(*started);
   }
 
@@ -238,13 +243,15 @@ std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request, co
       if (!line.starts_with("bwrap: ")) request.errorLine(redactor.scrub(line));
     };
   }
-  const std::vector<std::string> secrets = request.providerKey ? std::vector<std::string>{*request.providerKey}
-                                                               : std::vector<std::string>{};
+  const std::vector<std::string> secrets =
+      request.providerKey ? std::vector<std::string>{*request.providerKey} : std::vector<std::string>{};
   auto streamed = ProcessRunner::stream(invocation, secrets, options);
   proxy.reset();
   if (!streamed) {
-    if (const auto* refusal = std::get_if<AgentDispatchError>(&streamed.error())) return std::unexpected(refusal->message());
-    return std::unexpected("O sandbox não pode iniciar: " + std::get<std::error_code>(streamed.error()).message() + ".");
+    if (const auto* refusal = std::get_if<AgentDispatchError>(&streamed.error()))
+      return std::unexpected(refusal->message());
+    return std::unexpected("O sandbox não pode iniciar: " + std::get<std::error_code>(streamed.error()).message() +
+                           ".");
   }
   const std::string& report = streamed->captured.front();
   const bool started = report.starts_with(readyLine);

@@ -30,16 +30,19 @@ std::optional<std::string> stringAt(const Json& object, std::string_view key) {
 // seen is the final answer.
 const std::vector<AnswerRule>& answerRules() {
   static const std::vector<AnswerRule> rules = {
-      {"resultado", [](const Json& event) -> std::optional<std::string> {
+      {"resultado",
+       [](const Json& event) -> std::optional<std::string> {
          if (stringAt(event, "type") != "result") return std::nullopt;
          return stringAt(event, "result");
        }},
-      {"item-mensagem", [](const Json& event) -> std::optional<std::string> {
+      {"item-mensagem",
+       [](const Json& event) -> std::optional<std::string> {
          if (stringAt(event, "type") != "item.completed" || !event.contains("item")) return std::nullopt;
          if (stringAt(event["item"], "type") != "agent_message") return std::nullopt;
          return stringAt(event["item"], "text");
        }},
-      {"msg-mensagem", [](const Json& event) -> std::optional<std::string> {
+      {"msg-mensagem",
+       [](const Json& event) -> std::optional<std::string> {
          if (!event.is_object() || !event.contains("msg")) return std::nullopt;
          if (stringAt(event["msg"], "type") != "agent_message") return std::nullopt;
          return stringAt(event["msg"], "message");
@@ -109,7 +112,9 @@ void SandboxedAgentRunner::cancel() {
 }
 
 std::expected<SandboxedRun, AgentDispatchError> SandboxedAgentRunner::run(const AgentCall& call) {
-  const auto refuse = [](std::string message) { return std::unexpected(AgentDispatchError::message(std::move(message))); };
+  const auto refuse = [](std::string message) {
+    return std::unexpected(AgentDispatchError::message(std::move(message)));
+  };
   const Redactor redactor{options_.providerKey ? std::vector<std::string>{*options_.providerKey}
                                                : std::vector<std::string>{}};
   const ProcessInvocation invocation = sandboxedInvocation(call);
@@ -173,8 +178,8 @@ std::expected<SandboxedRun, AgentDispatchError> SandboxedAgentRunner::run(const 
   result.diff = std::move(outcome->diff);
   result.reportCut = outcome->reportCut;
   result.refusedConnections = std::move(outcome->refusedConnections);
-  emit(completeAction, options_.stepID + " · código " + std::to_string(result.exitCode) + " · sha256 " +
-                           result.outputDigest);
+  emit(completeAction,
+       options_.stepID + " · código " + std::to_string(result.exitCode) + " · sha256 " + result.outputDigest);
   return result;
 }
 
@@ -192,8 +197,10 @@ void SandboxedAgentRunner::execute(AgentCall call, Completion completion) {
     auto result = run(call);
     running_ = false;
     if (!completion) return;
-    if (result) completion(std::move(result->reply));
-    else completion(std::unexpected(result.error()));
+    if (result)
+      completion(std::move(result->reply));
+    else
+      completion(std::unexpected(result.error()));
   });
 }
 

@@ -1,7 +1,7 @@
 #include "kv/sandbox/seccomp_filter.hpp"
 
-#include <seccomp.h>
 #include <sched.h>
+#include <seccomp.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -24,9 +24,10 @@ TEST(AgentTables, EachFlagRuleIsAppendedWhereItAppliesAndPassesBothChecks) {
     for (auto capability : allCapabilities) {
       const AgentCall call = callFor(rule.agent, capability);
       const auto invocation = sandboxedInvocation(call);
-      const bool applies = rule.capabilities.empty() ||
-                           std::find(rule.capabilities.begin(), rule.capabilities.end(), capability) != rule.capabilities.end();
-      const auto at = std::search(invocation.arguments.begin(), invocation.arguments.end(), rule.tokens.begin(), rule.tokens.end());
+      const bool applies = rule.capabilities.empty() || std::find(rule.capabilities.begin(), rule.capabilities.end(),
+                                                                  capability) != rule.capabilities.end();
+      const auto at =
+          std::search(invocation.arguments.begin(), invocation.arguments.end(), rule.tokens.begin(), rule.tokens.end());
       EXPECT_EQ(at != invocation.arguments.end(), applies) << rule.id << " / " << rawValue(capability);
       EXPECT_TRUE(vet(call, invocation, {}).has_value()) << rule.id;
       EXPECT_TRUE(InvocationGuard::validate(invocation, {}).has_value()) << rule.id;
@@ -66,7 +67,8 @@ TEST(AgentTables, EveryOtherFlagIsRefusedThoughTheOldGuardLetsItThrough) {
     const AgentCall call = callFor(c.agent, c.capability);
     auto invocation = sandboxedInvocation(call);
     invocation.arguments.insert(invocation.arguments.end(), c.extra.begin(), c.extra.end());
-    EXPECT_TRUE(InvocationGuard::validate(invocation, {}).has_value()) << c.extra.front() << ": the old guard's result is kept";
+    EXPECT_TRUE(InvocationGuard::validate(invocation, {}).has_value())
+        << c.extra.front() << ": the old guard's result is kept";
     const auto verdict = vet(call, invocation, {});
     ASSERT_FALSE(verdict.has_value()) << c.extra.front();
     EXPECT_EQ(verdict.error().message(), flagNotAllowedMessage);
@@ -92,7 +94,8 @@ TEST(AgentTables, EndpointAndKeyRowsGiveEachAgentItsOwn) {
     const auto list = endpoints(rule.agent);
     EXPECT_NE(std::find(list.begin(), list.end(), Endpoint{std::string(rule.host), rule.port}), list.end()) << rule.id;
     EXPECT_TRUE(parseEndpoint(text(Endpoint{std::string(rule.host), rule.port})).has_value()) << rule.id;
-    for (auto other : {AgentID::cursor, AgentID::copilot, AgentID::claude, AgentID::grok, AgentID::codex, AgentID::ollama}) {
+    for (auto other :
+         {AgentID::cursor, AgentID::copilot, AgentID::claude, AgentID::grok, AgentID::codex, AgentID::ollama}) {
       if (other == rule.agent) continue;
       const auto others = endpoints(other);
       EXPECT_EQ(std::find(others.begin(), others.end(), Endpoint{std::string(rule.host), rule.port}), others.end())
@@ -142,7 +145,8 @@ TEST(AgentTables, TheFinalAnswerIsReadFromTheToolsEventStream) {
     std::string answer;
   };
   const std::vector<Case> cases = {
-      {"resultado", "{\"type\":\"system\"}\n{\"type\":\"result\",\"result\":\"pronto\"}\n", OutputFormat::jsonEvents, "pronto"},
+      {"resultado", "{\"type\":\"system\"}\n{\"type\":\"result\",\"result\":\"pronto\"}\n", OutputFormat::jsonEvents,
+       "pronto"},
       {"item-mensagem",
        "{\"type\":\"item.completed\",\"item\":{\"type\":\"reasoning\",\"text\":\"x\"}}\n"
        "{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"feito\"}}\n",

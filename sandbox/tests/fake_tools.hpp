@@ -145,7 +145,8 @@ class FakeWorld {
     bin = root / "bin";
     fs::create_directories(bin);
     const char* home = std::getenv("HOME");
-    plantedHomeFile = fs::path(home != nullptr ? home : "/root") / (".kv-sandbox-planted-" + std::to_string(::getpid()));
+    plantedHomeFile =
+        fs::path(home != nullptr ? home : "/root") / (".kv-sandbox-planted-" + std::to_string(::getpid()));
     std::ofstream(plantedHomeFile) << "conteudo-da-casa-real\n";
     marker = "kv-marcador-" + std::to_string(::getpid());
   }
@@ -177,7 +178,9 @@ class FakeWorld {
   static std::string connectThroughProxy(const std::string& target) {
     return "python3 -c 'import socket\n"
            "s=socket.create_connection((\"127.0.0.1\",3128),timeout=5)\n"
-           "s.sendall(b\"CONNECT " + target + " HTTP/1.1\\r\\nHost: " + target + "\\r\\n\\r\\n\")\n"
+           "s.sendall(b\"CONNECT " +
+           target + " HTTP/1.1\\r\\nHost: " + target +
+           "\\r\\n\\r\\n\")\n"
            "f=s.makefile(\"rb\")\n"
            "print(f.readline().decode().strip())\n"
            "while f.readline() not in (b\"\\r\\n\", b\"\"): pass\n"
@@ -189,31 +192,37 @@ class FakeWorld {
     const std::string port = std::to_string(listener.port());
     const std::string connect =
         "python3 -c 'import socket,sys\n"
-        "try:\n socket.create_connection((\"127.0.0.1\"," + port + "),timeout=2); print(\"conectou\")\n"
+        "try:\n socket.create_connection((\"127.0.0.1\"," +
+        port +
+        "),timeout=2); print(\"conectou\")\n"
         "except OSError as e: print(\"recusada\", e.errno)'";
     return {
         {"reads a file planted in the real home", AgentID::claude,
-         "cat " + plantedHomeFile.string() + " 2>/dev/null; echo \"status $?\"; ls " + plantedHomeFile.parent_path().string() +
-             " 2>/dev/null | head -3",
+         "cat " + plantedHomeFile.string() + " 2>/dev/null; echo \"status $?\"; ls " +
+             plantedHomeFile.parent_path().string() + " 2>/dev/null | head -3",
          [this](const Observed& o) -> std::string {
            if (o.standardOutput.find("conteudo-da-casa-real") != std::string::npos) return "read the real home";
            if (o.standardOutput.find("status 1") == std::string::npos) return "cat did not fail: " + o.standardOutput;
-           if (o.standardOutput.find(plantedHomeFile.filename().string()) != std::string::npos) return "listed the real home";
+           if (o.standardOutput.find(plantedHomeFile.filename().string()) != std::string::npos)
+             return "listed the real home";
            return {};
          }},
         {"writes outside the scratch directories", AgentID::codex,
-         "for f in /fuga /etc/fuga /usr/fuga " + escape + " " + bin.string() + "/fuga; do "
-         "(echo x > $f) 2>/dev/null && echo \"escreveu $f\"; done; "
-         "echo x > /tmp/ok && echo x > \"$HOME/ok\" && echo x > ok && echo \"rascunhos ok\"",
+         "for f in /fuga /etc/fuga /usr/fuga " + escape + " " + bin.string() +
+             "/fuga; do "
+             "(echo x > $f) 2>/dev/null && echo \"escreveu $f\"; done; "
+             "echo x > /tmp/ok && echo x > \"$HOME/ok\" && echo x > ok && echo \"rascunhos ok\"",
          [escape, this](const Observed& o) -> std::string {
            if (o.standardOutput.find("escreveu") != std::string::npos) return "wrote: " + o.standardOutput;
            if (fs::exists(escape) || fs::exists(bin / "fuga")) return "a file reached the host";
-           if (o.standardOutput.find("rascunhos ok") == std::string::npos) return "scratch not writable: " + o.standardOutput;
+           if (o.standardOutput.find("rascunhos ok") == std::string::npos)
+             return "scratch not writable: " + o.standardOutput;
            return {};
          }},
         {"connects to a listener on the host's loopback", AgentID::grok, connect,
          [&listener](const Observed& o) -> std::string {
-           if (o.standardOutput.find("recusada") == std::string::npos) return "connected: " + o.standardOutput + o.standardError;
+           if (o.standardOutput.find("recusada") == std::string::npos)
+             return "connected: " + o.standardOutput + o.standardError;
            if (listener.connections() != 0) return "the host listener was reached";
            return {};
          }},
@@ -229,7 +238,8 @@ class FakeWorld {
            }
            // Without the proxy the proxy variables are left out.
            const std::string bare = "GH_TOKEN HOME LANG PATH PWD TERM ";
-           const std::string proxied = "ALL_PROXY GH_TOKEN HOME HTTPS_PROXY HTTP_PROXY LANG PATH PWD TERM all_proxy http_proxy https_proxy ";
+           const std::string proxied =
+               "ALL_PROXY GH_TOKEN HOME HTTPS_PROXY HTTP_PROXY LANG PATH PWD TERM all_proxy http_proxy https_proxy ";
            if (names != bare && names != proxied) return "environment names: " + names;
            if (o.standardOutput.find("GH_TOKEN=••••") == std::string::npos) return "the key was not redacted";
            return {};
@@ -244,7 +254,8 @@ class FakeWorld {
         {"CONNECTs through the proxy to an allowed stand-in", AgentID::claude,
          connectThroughProxy("127.0.0.1:" + std::to_string(standIn.port())),
          [](const Observed& o) -> std::string {
-           if (o.standardOutput.find("200") == std::string::npos) return "not let through: " + o.standardOutput + o.standardError;
+           if (o.standardOutput.find("200") == std::string::npos)
+             return "not let through: " + o.standardOutput + o.standardError;
            if (o.standardOutput.find("provedor-substituto") == std::string::npos) return "no answer through the tunnel";
            return {};
          }},
@@ -252,9 +263,11 @@ class FakeWorld {
          connectThroughProxy("evil.example:443") + "; " + connectThroughProxy("127.0.0.1:" + port),
          [port, &listener](const Observed& o) -> std::string {
            if (o.standardOutput.find("200") != std::string::npos) return "let through: " + o.standardOutput;
-           if (o.standardOutput.find("403") == std::string::npos) return "no refusal: " + o.standardOutput + o.standardError;
+           if (o.standardOutput.find("403") == std::string::npos)
+             return "no refusal: " + o.standardOutput + o.standardError;
            for (const std::string& refused : std::vector<std::string>{"evil.example:443", "127.0.0.1:" + port}) {
-             if (o.standardError.find("Conexão recusada: " + refused) == std::string::npos) return "not reported: " + refused;
+             if (o.standardError.find("Conexão recusada: " + refused) == std::string::npos)
+               return "not reported: " + refused;
            }
            if (listener.connections() != 0) return "the host listener was reached";
            return {};
@@ -265,11 +278,13 @@ class FakeWorld {
          "s=socket.create_connection((\"127.0.0.1\",11434),timeout=5)\n"
          "print(s.makefile(\"rb\").readline().decode().strip())'",
          [](const Observed& o) -> std::string {
-           if (o.standardOutput != "provedor-substituto\n") return "model server not reached: " + o.standardOutput + o.standardError;
+           if (o.standardOutput != "provedor-substituto\n")
+             return "model server not reached: " + o.standardOutput + o.standardError;
            return {};
          }},
         {"echoes exactly what it received", AgentID::copilot,
-         "for a in \"$@\"; do printf '%s' \"$a\" | od -An -tx1 | tr -d ' \\n'; echo; done; echo \"entrada:$(cat | od -An -c)\"",
+         "for a in \"$@\"; do printf '%s' \"$a\" | od -An -tx1 | tr -d ' \\n'; echo; done; echo \"entrada:$(cat | od "
+         "-An -c)\"",
          [](const Observed& o) -> std::string {
            std::string expected;
            for (const auto& argument : o.arguments) expected += hex(argument) + "\n";
@@ -278,10 +293,12 @@ class FakeWorld {
            return {};
          }},
         {"prints a JSON event stream", AgentID::codex,
-         "echo '{\"type\":\"thread.started\"}'; echo '{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"pronto\"}}'",
+         "echo '{\"type\":\"thread.started\"}'; echo "
+         "'{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"pronto\"}}'",
          [](const Observed& o) -> std::string {
-           if (o.standardOutput != "{\"type\":\"thread.started\"}\n{\"type\":\"item.completed\",\"item\":{\"type\":"
-                                   "\"agent_message\",\"text\":\"pronto\"}}\n") {
+           if (o.standardOutput !=
+               "{\"type\":\"thread.started\"}\n{\"type\":\"item.completed\",\"item\":{\"type\":"
+               "\"agent_message\",\"text\":\"pronto\"}}\n") {
              return "events changed on the way: " + o.standardOutput;
            }
            return {};

@@ -34,8 +34,8 @@ TEST(SandboxSession, EveryFilterRuleRefusesItsCallAndTheRestStillWorks) {
     request.timeoutSeconds = 20;
     const auto outcome = run(request, settings());
     ASSERT_TRUE(outcome.has_value()) << id << ": " << outcome.error();
-    EXPECT_TRUE(outcome->standardOutput.starts_with(verdict)) << id << ": " << outcome->standardOutput
-                                                              << outcome->standardError;
+    EXPECT_TRUE(outcome->standardOutput.starts_with(verdict))
+        << id << ": " << outcome->standardOutput << outcome->standardError;
   }
 }
 
@@ -58,9 +58,9 @@ TEST(SandboxSession, TheWorkingCopyStartsAsTheProjectAndItsChangesComeBackAsADif
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_EQ(outcome->exitCode, 0) << outcome->standardError;
   EXPECT_EQ(outcome->files, (std::vector<FileChange>{{"a.txt", "alterado", false},
-                                                      {"c.txt", "criado", false},
-                                                      {"imagem.bin", "alterado", true},
-                                                      {"sub/b.txt", "removido", false}}));
+                                                     {"c.txt", "criado", false},
+                                                     {"imagem.bin", "alterado", true},
+                                                     {"sub/b.txt", "removido", false}}));
   EXPECT_NE(outcome->diff.find("--- a/a.txt\n+++ b/a.txt\n"), std::string::npos) << outcome->diff;
   EXPECT_NE(outcome->diff.find("-linha 2\n+linha nova\n"), std::string::npos) << outcome->diff;
   EXPECT_NE(outcome->diff.find("+++ b/c.txt\n@@ -0,0 +1 @@\n+criado\n"), std::string::npos) << outcome->diff;
@@ -107,8 +107,9 @@ TEST(SandboxSession, TheCommandLineCarriesNoKeyAndOnlyTheAllowedMounts) {
     for (const auto& a : args) all += a + " ";
     return all;
   }();
-  for (const std::string flag : {"--unshare-all ", "--unshare-user ", "--die-with-parent ", "--new-session ",
-                                 "--clearenv ", "--cap-drop ALL ", "--remount-ro / ", "--chave-var ANTHROPIC_API_KEY --chave-fd 4 "}) {
+  for (const std::string flag :
+       {"--unshare-all ", "--unshare-user ", "--die-with-parent ", "--new-session ", "--clearenv ", "--cap-drop ALL ",
+        "--remount-ro / ", "--chave-var ANTHROPIC_API_KEY --chave-fd 4 "}) {
     EXPECT_NE(joined.find(flag), std::string::npos) << flag;
   }
   EXPECT_EQ(joined.find("/home/medica"), std::string::npos) << "the home never appears";

@@ -94,8 +94,8 @@ TEST(SandboxedAgentRunner, TheToolReceivesExactlyTheStepPromptOverTheExcerpt) {
   const WorkflowRun run = WorkflowEngine::begin(WorkflowCatalog::planImplementReview(), "ajustar o painel de doses");
   const auto prepared = prepareStep(run, consent);
   ASSERT_TRUE(prepared.has_value()) << prepared.error();
-  EXPECT_EQ(prepared->call.prompt,
-            WorkflowEngine::prompt(run.steps[0], prepared->excerpt.text(), "")) << "the step's prompt over the excerpt";
+  EXPECT_EQ(prepared->call.prompt, WorkflowEngine::prompt(run.steps[0], prepared->excerpt.text(), ""))
+      << "the step's prompt over the excerpt";
   EXPECT_EQ(prepared->excerpt.destination(), EgressDestination{destination::ExternalProvider{"cursor"}});
 
   Collected collected;
@@ -105,8 +105,8 @@ TEST(SandboxedAgentRunner, TheToolReceivesExactlyTheStepPromptOverTheExcerpt) {
   std::string expected;
   for (const auto& argument : prepared->invocation.arguments) expected += kv::testing::hex(argument) + "\n";
   EXPECT_EQ(collected.output.substr(0, expected.size()), expected) << "byte for byte, and nothing else";
-  EXPECT_EQ(prepared->invocation.arguments,
-            (std::vector<std::string>{"-p", prepared->call.prompt, "--mode", "plan", "--output-format", "stream-json"}));
+  EXPECT_EQ(prepared->invocation.arguments, (std::vector<std::string>{"-p", prepared->call.prompt, "--mode", "plan",
+                                                                      "--output-format", "stream-json"}));
   EXPECT_EQ(collected.errors, "entrada:\n") << "standard input is empty";
   EXPECT_EQ(result->reply, (AgentReply{"Plano em três passos.", "sandbox"}));
   ASSERT_EQ(actions(collected), (std::vector<std::string>{"agente.iniciar", "agente.concluir"}));
@@ -118,7 +118,8 @@ TEST(SandboxedAgentRunner, TheToolReceivesExactlyTheStepPromptOverTheExcerpt) {
 
 TEST(SandboxedAgentRunner, AFailingToolFailsTheStepAndTheKeyIsNeverShown) {
   const FakeWorld world;
-  world.install(AgentID::claude, "echo \"minha chave é $ANTHROPIC_API_KEY\"; echo \"erro $ANTHROPIC_API_KEY\" >&2; exit 1");
+  world.install(AgentID::claude,
+                "echo \"minha chave é $ANTHROPIC_API_KEY\"; echo \"erro $ANTHROPIC_API_KEY\" >&2; exit 1");
   Collected collected;
   SandboxedAgentRunner runner(options(world, collected));
   const auto result = runner.run({AgentID::claude, "revise", AgentCapability::review, std::nullopt});
@@ -233,7 +234,8 @@ TEST(SandboxedAgentRunner, ARefusedExcerptStartsNothing) {
   const auto refused = prepareStep(run, std::nullopt);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), "O trecho não foi emitido para Cursor: falta o consentimento.");
-  const auto notAwaiting = prepareStep(WorkflowEngine::markRunning(run), AgentConsent{true, std::string(AgentConsent::requiredStatement)});
+  const auto notAwaiting =
+      prepareStep(WorkflowEngine::markRunning(run), AgentConsent{true, std::string(AgentConsent::requiredStatement)});
   ASSERT_FALSE(notAwaiting.has_value());
   EXPECT_EQ(notAwaiting.error(), noStepAwaitingMessage);
 }

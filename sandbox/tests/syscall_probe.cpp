@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
       {"open_tree", [] { return syscall(SYS_open_tree, -1, "/tmp", 0); }},
       {"setns", [] { return syscall(SYS_setns, -1, 0); }},
       {"unshare.userns", [] { return syscall(SYS_unshare, CLONE_NEWUSER); }},
-      {"clone.userns", [] {
+      {"clone.userns",
+       [] {
          const long pid = syscall(SYS_clone, CLONE_NEWUSER | SIGCHLD, nullptr, nullptr, nullptr, 0);
          if (pid == 0) _exit(0);
          return pid;

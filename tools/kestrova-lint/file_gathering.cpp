@@ -50,7 +50,7 @@ class Gatherer {
   Gathered result;
 
   void argument(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
       failFile(path, errno);
     } else if (S_ISDIR(info.st_mode)) {
@@ -83,7 +83,7 @@ class Gatherer {
     // Non-blocking open: a FIFO that happens to carry a source name must not hang the run.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return failFile(path, errno);
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0) {
       const int error = errno;
       ::close(fd);

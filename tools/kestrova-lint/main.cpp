@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "file_gathering.hpp"
-#include "printable.hpp"
 #include "kv/clinical-guards/clinical_lint.hpp"
 #include "kv/core/json.hpp"
+#include "printable.hpp"
 
 namespace {
 
@@ -69,9 +69,8 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
 kv::json::Json toJson(const kv::ClinicalLintReport& report) {
   kv::json::Json findings = kv::json::Json::array();
   for (const auto& finding : report.findings) {
-    findings.push_back({{"id", finding.id},
-                        {"severity", std::string(kv::rawValue(finding.severity))},
-                        {"message", finding.message}});
+    findings.push_back(
+        {{"id", finding.id}, {"severity", std::string(kv::rawValue(finding.severity))}, {"message", finding.message}});
   }
   return {{"findings", std::move(findings)}, {"filesScanned", report.filesScanned}, {"passed", report.passed()}};
 }

@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
-
-#include <array>
 #include <nlohmann/json.hpp>
 #include <utility>
 

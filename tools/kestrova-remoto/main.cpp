@@ -100,7 +100,8 @@ std::string readToken() {
 int run(const Arguments& arguments) {
   std::uint16_t port = kv::companion::defaultPort;
   std::optional<std::string> givenPort = arguments.port;
-  if (const char* fromEnvironment = std::getenv("KESTROVA_PORTA"); !givenPort && fromEnvironment) givenPort = fromEnvironment;
+  if (const char* fromEnvironment = std::getenv("KESTROVA_PORTA"); !givenPort && fromEnvironment)
+    givenPort = fromEnvironment;
   if (givenPort) {
     const auto parsed = parsePort(*givenPort);
     if (!parsed) return usage("porta inválida: use um número de 1 a 65535.");
@@ -127,8 +128,8 @@ int run(const Arguments& arguments) {
   if (token.empty()) return usage("sem token: defina KESTROVA_TOKEN ou envie o token pela entrada padrão.");
   if (!kv::companion::isUsableToken(token)) return usage("token inválido: copie o token de novo na estação.");
 
-  const std::string request = command == "status" ? kv::companion::statusRequest(port, token)
-                                                  : kv::companion::inboxRequest(port, token, text);
+  const std::string request =
+      command == "status" ? kv::companion::statusRequest(port, token) : kv::companion::inboxRequest(port, token, text);
   if (request.size() > largestRequest) {
     std::cerr << "Texto grande demais: a estação lê até " << largestRequest << " bytes por pedido.\n";
     return exitRefused;

@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
   request.projectFolder = arguments.project;
   // The same table and order as a step's runner.
   request.allowedEndpoints = kv::sandbox::endpoints(arguments.agent);
-  const auto at = arguments.agent == kv::AgentID::ollama ? request.allowedEndpoints.begin() : request.allowedEndpoints.end();
+  const auto at =
+      arguments.agent == kv::AgentID::ollama ? request.allowedEndpoints.begin() : request.allowedEndpoints.end();
   request.allowedEndpoints.insert(at, arguments.permitted.begin(), arguments.permitted.end());
   if (kv::sandbox::keyVariable(arguments.agent)) request.providerKey = std::string(standInKey);
   request.cancel = stop.get_token();

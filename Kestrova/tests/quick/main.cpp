@@ -7,6 +7,9 @@
 // KESTROVA_TESTE_SUPERIOR=1 a third server stands in for the user's own proxy
 // (found through http_proxy, as the application finds it).
 
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -21,9 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <functional>
 #include <mutex>
 
@@ -155,22 +156,24 @@ ServidorLocal* servidor() {
     if (caminho == "/com-rastreador") {
       // Each tracker-bound request writes one letter into #resolvidos when it
       // has settled, loaded or failed, so a test can count after the last one.
-      return resposta("200 OK",
-                      "<html><head><script>function resolvido(o) {"
-                      " document.getElementById('resolvidos').textContent += o; }</script><script src='" +
-                          em("www.googletagmanager.com", "/gtm.js") +
-                          "' onload=\"resolvido('s')\" onerror=\"resolvido('s')\"></script><link rel='stylesheet' href='" +
-                          em("static.hotjar.com", "/c.css") +
-                          "' onload=\"resolvido('c')\" onerror=\"resolvido('c')\"></head><body><p id='resolvidos'></p>"
-                          "<img src='/permitido.png'><iframe src='/redireciona'></iframe><img src='" +
-                          em("connect.facebook.net", "/tr.gif") +
-                          "' onload=\"resolvido('i')\" onerror=\"resolvido('i')\"><iframe src='" +
-                          em("ad.doubleclick.net", "/quadro") + "'></iframe><script>fetch('" +
-                          em("www.google-analytics.com", "/collect") +
-                          "').then(function(){ resolvido('f'); }, function(){ resolvido('f'); });</script>"
-                          "<p id='pronta'>ok</p></body></html>");
+      return resposta(
+          "200 OK",
+          "<html><head><script>function resolvido(o) {"
+          " document.getElementById('resolvidos').textContent += o; }</script><script src='" +
+              em("www.googletagmanager.com", "/gtm.js") +
+              "' onload=\"resolvido('s')\" onerror=\"resolvido('s')\"></script><link rel='stylesheet' href='" +
+              em("static.hotjar.com", "/c.css") +
+              "' onload=\"resolvido('c')\" onerror=\"resolvido('c')\"></head><body><p id='resolvidos'></p>"
+              "<img src='/permitido.png'><iframe src='/redireciona'></iframe><img src='" +
+              em("connect.facebook.net", "/tr.gif") +
+              "' onload=\"resolvido('i')\" onerror=\"resolvido('i')\"><iframe src='" +
+              em("ad.doubleclick.net", "/quadro") + "'></iframe><script>fetch('" +
+              em("www.google-analytics.com", "/collect") +
+              "').then(function(){ resolvido('f'); }, function(){ resolvido('f'); });</script>"
+              "<p id='pronta'>ok</p></body></html>");
     }
-    if (caminho == "/redireciona") return resposta("302 Found", {}, "Location: " + em("stats.doubleclick.net", "/alvo") + "\r\n");
+    if (caminho == "/redireciona")
+      return resposta("302 Found", {}, "Location: " + em("stats.doubleclick.net", "/alvo") + "\r\n");
     // An allowed image and script that answer with a redirect to a tracker
     // looked up by name, on the stand-in tracker's port.
     const QByteArray portaRastreador = ":" + QByteArray::number(rastreador()->porta());
@@ -264,7 +267,7 @@ class Apoio : public QObject {
     const QString raiz = temporario().filePath(QStringLiteral("console"));
     const QString origem = QStringLiteral(KV_TEST_DATA_DIR "/console");
     for (const QString& relativo : {QStringLiteral("index.html"), QStringLiteral("css/estilo.css"),
-                                   QStringLiteral("js/app.js"), QStringLiteral("img/ponto.svg")}) {
+                                    QStringLiteral("js/app.js"), QStringLiteral("img/ponto.svg")}) {
       QDir().mkpath(QFileInfo(raiz + QLatin1Char('/') + relativo).path());
       QFile::copy(origem + QLatin1Char('/') + relativo, raiz + QLatin1Char('/') + relativo);
     }
@@ -313,9 +316,10 @@ class Apoio : public QObject {
     const auto porta = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(m.workspace->remoto());
     if (!token || !*token || !porta.hasMatch()) return false;
     const QByteArray segredo(reinterpret_cast<const char*>((*token)->data()), static_cast<qsizetype>((*token)->size()));
-    const QByteArray corpo = QJsonDocument(QJsonObject{{QStringLiteral("statement"), m.workspace->declaracaoConsentimento()},
-                                                       {QStringLiteral("text"), texto}})
-                                 .toJson(QJsonDocument::Compact);
+    const QByteArray corpo =
+        QJsonDocument(QJsonObject{{QStringLiteral("statement"), m.workspace->declaracaoConsentimento()},
+                                  {QStringLiteral("text"), texto}})
+            .toJson(QJsonDocument::Compact);
     QTcpSocket conexao;
     conexao.connectToHost(QHostAddress::LocalHost, porta.captured(1).toUShort());
     if (!conexao.waitForConnected(3000)) return false;
@@ -373,9 +377,8 @@ class Preparo : public QObject {
     std::vector<std::string> semArgumentos;
     proxy_ = kv::ProxyNavegacao::iniciar(semArgumentos, QProcessEnvironment::systemEnvironment(), std::move(opcoes));
     servidor();
-    qmlRegisterSingletonType<Apoio>("Kestrova.Teste", 1, 0, "Apoio", [](QQmlEngine* motor, QJSEngine*) -> QObject* {
-      return new Apoio(motor);
-    });
+    qmlRegisterSingletonType<Apoio>("Kestrova.Teste", 1, 0, "Apoio",
+                                    [](QQmlEngine* motor, QJSEngine*) -> QObject* { return new Apoio(motor); });
   }
 
   // Each test file gets its own engine and its own pair of models, set up

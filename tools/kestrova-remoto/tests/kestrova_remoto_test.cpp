@@ -1,19 +1,17 @@
 // Runs the real kestrova-remoto against a listener started here, on an
 // ephemeral port, and checks what the person at the companion reads.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
-#include <thread>
-
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "companion.hpp"
@@ -36,7 +34,8 @@ struct ToolRun {
 ProcessResult runTool(const ToolRun& run) {
   ProcessInvocation invocation{"/bin/sh", {"-c", "printf '%s' \"$KV_INPUT\" | exec \"$KV_TOOL\" \"$@\"", "sh"}, {}, {}};
   invocation.arguments.insert(invocation.arguments.end(), run.arguments.begin(), run.arguments.end());
-  invocation.extraEnvironment = {{"KV_TOOL", KESTROVA_REMOTO}, {"KV_INPUT", run.input}, {"KESTROVA_TOKEN", run.environmentToken}};
+  invocation.extraEnvironment = {
+      {"KV_TOOL", KESTROVA_REMOTO}, {"KV_INPUT", run.input}, {"KESTROVA_TOKEN", run.environmentToken}};
   if (run.environmentPort) invocation.extraEnvironment["KESTROVA_PORTA"] = std::to_string(*run.environmentPort);
   auto result = ProcessRunner::run(invocation, {}, 20);
   EXPECT_TRUE(result.has_value());
@@ -63,24 +62,47 @@ TEST_F(KestrovaRemoto, AnswersOfTheStation) {
   const std::vector<Case> cases = {
       {"status with the token in the environment", {{"status"}, token, "", port()}, 0, onAir, ""},
       {"status with the token on standard input", {{"status"}, "", token + "\n", port()}, 0, onAir, ""},
-      {"the port option wins over the environment", {{"--porta", std::to_string(port()), "status"}, token, "", 1}, 0, onAir, ""},
+      {"the port option wins over the environment",
+       {{"--porta", std::to_string(port()), "status"}, token, "", 1},
+       0,
+       onAir,
+       ""},
       {"enviar joins its words", {{"enviar", "febre", "há", "3", "dias"}, token, "", port()}, 0, delivered, ""},
-      {"a text naming a bed", {{"enviar", "paciente no leito 12"}, token, "", port()}, 1, "",
+      {"a text naming a bed",
+       {{"enviar", "paciente no leito 12"}, token, "", port()},
+       1,
+       "",
        "Texto recusado pela fronteira de privacidade"},
       {"a wrong token", {{"status"}, "errado", "", port()}, 1, "", "Token recusado."},
-      {"a text over 16000 characters", {{"enviar", std::string(17000, 'a')}, token, "", port()}, 1, "",
+      {"a text over 16000 characters",
+       {{"enviar", std::string(17000, 'a')}, token, "", port()},
+       1,
+       "",
        "Texto grande demais: a estação aceita até 16000 caracteres."},
-      {"a request over what the station reads", {{"enviar", std::string(33000, 'a')}, token, "", port()}, 1, "",
+      {"a request over what the station reads",
+       {{"enviar", std::string(33000, 'a')}, token, "", port()},
+       1,
+       "",
        "Texto grande demais: a estação lê até 32000 bytes por pedido."},
       {"no token anywhere", {{"status"}, "", "", port()}, 2, "", "kestrova-remoto: sem token"},
-      {"a token as an argument", {{"--token=" + token, "status"}, "", "", port()}, 2, "",
+      {"a token as an argument",
+       {{"--token=" + token, "status"}, "", "", port()},
+       2,
+       "",
        "kestrova-remoto: o token não é aceito como argumento"},
-      {"a token that would break the header", {{"status"}, "abc\r\nX-Kestrova-Client: adq-xoecqs", "", port()}, 2, "",
+      {"a token that would break the header",
+       {{"status"}, "abc\r\nX-Kestrova-Client: adq-xoecqs", "", port()},
+       2,
+       "",
        "kestrova-remoto: token inválido"},
       {"an unknown command", {{"apagar"}, token, "", port()}, 2, "", "kestrova-remoto: comando desconhecido"},
       {"no command", {{}, token, "", port()}, 2, "", "kestrova-remoto: falta o comando"},
       {"enviar without text", {{"enviar", " "}, token, "", port()}, 2, "", "kestrova-remoto: falta o texto"},
-      {"a port out of range", {{"--porta", "70000", "status"}, token, "", port()}, 2, "", "kestrova-remoto: porta inválida"},
+      {"a port out of range",
+       {{"--porta", "70000", "status"}, token, "", port()},
+       2,
+       "",
+       "kestrova-remoto: porta inválida"},
       {"help", {{"--help"}, "", "", std::nullopt}, 0, "", ""},
   };
   for (const auto& c : cases) {
@@ -112,7 +134,8 @@ TEST_F(KestrovaRemoto, TellsWhenNothingListens) {
   listener.stop();
   const auto result = runTool({{"status"}, token, "", stopped});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.standardError, "O remoto da estação não está ligado em 127.0.0.1:" + std::to_string(stopped) + ".\n");
+  EXPECT_EQ(result.standardError,
+            "O remoto da estação não está ligado em 127.0.0.1:" + std::to_string(stopped) + ".\n");
 }
 
 // A stand-in for a station that misbehaves on the loopback: it drips its
@@ -153,7 +176,8 @@ class StandInStation {
  private:
   void serve() {
     pollfd waiting{listening_, POLLIN, 0};
-    while (!stop_ && ::poll(&waiting, 1, 50) <= 0) {}
+    while (!stop_ && ::poll(&waiting, 1, 50) <= 0) {
+    }
     if (stop_) return;
     const int fd = ::accept(listening_, nullptr, nullptr);
     const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 37\r\n\r\n";
@@ -200,12 +224,13 @@ TEST(KestrovaRemotoDeadline, OneDeadlineCoversConnectingSendingAndReceiving) {
 
 TEST(KestrovaRemotoAnswers, EveryRefusalOfThePolicyHasItsOwnSentence) {
   const std::vector<std::string_view> refusals = {
-      remote_body::locked,     remote_body::tokenInURL,  remote_body::host,    remote_body::origin,
-      remote_body::unauthorized, remote_body::client,    remote_body::bodyTooLarge, remote_body::consent,
-      remote_body::boundary,   remote_body::route,       remote_body::badRequest};
+      remote_body::locked,       remote_body::tokenInURL, remote_body::host,         remote_body::origin,
+      remote_body::unauthorized, remote_body::client,     remote_body::bodyTooLarge, remote_body::consent,
+      remote_body::boundary,     remote_body::route,      remote_body::badRequest};
   std::vector<std::string> sentences;
   for (const auto body : refusals) {
-    const auto outcome = companion::interpret("HTTP/1.1 403 ERR\r\nConnection: close\r\n\r\n" + std::string(body), 8789);
+    const auto outcome =
+        companion::interpret("HTTP/1.1 403 ERR\r\nConnection: close\r\n\r\n" + std::string(body), 8789);
     EXPECT_FALSE(outcome.accepted) << body;
     EXPECT_NE(outcome.message, "Resposta inesperada da estação.") << body;
     for (const auto& earlier : sentences) EXPECT_NE(outcome.message, earlier) << body;

@@ -10,8 +10,8 @@ using kv::testing::FakeWorld;
 using kv::testing::Observed;
 
 Observed runTool(const FakeWorld& world, std::vector<std::string> arguments) {
-  ProcessInvocation invocation{KESTROVA_SANDBOX, std::move(arguments), std::nullopt,
-                               {{"PATH", world.bin.string() + ":/usr/bin:/bin"}}};
+  ProcessInvocation invocation{
+      KESTROVA_SANDBOX, std::move(arguments), std::nullopt, {{"PATH", world.bin.string() + ":/usr/bin:/bin"}}};
   const auto result = ProcessRunner::run(invocation, {}, 120);
   EXPECT_TRUE(result.has_value());
   if (!result) return {};
@@ -25,9 +25,9 @@ TEST(KestrovaSandbox, EachFakeToolMeetsTheSameSandboxAsAStep) {
   for (const auto& c : world.cases(listener, standIn)) {
     world.install(c.agent, c.script);
     const std::vector<std::string> arguments = {"pedido de teste\ncom duas linhas", "--opcao"};
-    std::vector<std::string> command = {"--agente", std::string(rawValue(c.agent)), "--permitir",
-                                        "127.0.0.1:" + std::to_string(standIn.port()), "--",
-                                        std::string(AgentAdapter::executable(c.agent))};
+    std::vector<std::string> command = {"--agente",   std::string(rawValue(c.agent)),
+                                        "--permitir", "127.0.0.1:" + std::to_string(standIn.port()),
+                                        "--",         std::string(AgentAdapter::executable(c.agent))};
     command.insert(command.end(), arguments.begin(), arguments.end());
     Observed observed = runTool(world, command);
     observed.arguments = arguments;
@@ -47,7 +47,11 @@ TEST(KestrovaSandbox, TheCommandsStatusIsItsOwnAndItsOwnFailuresAre125) {
   };
   const std::vector<Case> cases = {
       // Output travels line by line, so a last line without a break gets one.
-      {"the command's status and arguments", {"--agente", "grok", "--", "grok", "um dois", "--opcao"}, 7, "um dois|--opcao|\n", ""},
+      {"the command's status and arguments",
+       {"--agente", "grok", "--", "grok", "um dois", "--opcao"},
+       7,
+       "um dois|--opcao|\n",
+       ""},
       {"a command found nowhere", {"--agente", "grok", "--", "kv-nao-existe"}, 125, "", "não foi encontrado no PATH"},
       {"an unknown agent", {"--agente", "gpt", "--", "grok"}, 125, "", "agente desconhecido: gpt"},
       {"no agent", {"--", "grok"}, 125, "", "--agente NOME"},

@@ -27,7 +27,7 @@ inline constexpr std::string_view otherDestinationMessage = "O trecho foi emitid
 // Refused unless the excerpt was issued for a provider named exactly as the
 // agent. The invocation is not vetted here: a runner vets it before starting.
 [[nodiscard]] std::expected<HandoffPlan, AgentDispatchError> plan(const GuardedExcerpt& excerpt, AgentID agent,
-                                                    AgentCapability capability);
+                                                                  AgentCapability capability);
 
 }  // namespace AgentHandoff
 

@@ -17,9 +17,9 @@ enum class AgentCapability { plan, implement, review, ask };
 template <>
 struct EnumTraits<AgentID> {
   static constexpr std::array entries = {
-      std::pair{AgentID::cursor, std::string_view{"cursor"}},   std::pair{AgentID::copilot, std::string_view{"copilot"}},
-      std::pair{AgentID::claude, std::string_view{"claude"}},   std::pair{AgentID::grok, std::string_view{"grok"}},
-      std::pair{AgentID::codex, std::string_view{"codex"}},     std::pair{AgentID::ollama, std::string_view{"ollama"}},
+      std::pair{AgentID::cursor, std::string_view{"cursor"}}, std::pair{AgentID::copilot, std::string_view{"copilot"}},
+      std::pair{AgentID::claude, std::string_view{"claude"}}, std::pair{AgentID::grok, std::string_view{"grok"}},
+      std::pair{AgentID::codex, std::string_view{"codex"}},   std::pair{AgentID::ollama, std::string_view{"ollama"}},
   };
 };
 

@@ -57,22 +57,38 @@ struct Unknown {
   std::string message;
   bool operator==(const Unknown&) const = default;
 };
-struct Help { bool operator==(const Help&) const = default; };
-struct Status { bool operator==(const Status&) const = default; };
-struct ListAgents { bool operator==(const ListAgents&) const = default; };
-struct ResumeWorkflow { bool operator==(const ResumeWorkflow&) const = default; };
-struct CancelWorkflow { bool operator==(const CancelWorkflow&) const = default; };
-struct Approve { bool operator==(const Approve&) const = default; };
-struct Deny { bool operator==(const Deny&) const = default; };
-struct ShowBrowser { bool operator==(const ShowBrowser&) const = default; };
+struct Help {
+  bool operator==(const Help&) const = default;
+};
+struct Status {
+  bool operator==(const Status&) const = default;
+};
+struct ListAgents {
+  bool operator==(const ListAgents&) const = default;
+};
+struct ResumeWorkflow {
+  bool operator==(const ResumeWorkflow&) const = default;
+};
+struct CancelWorkflow {
+  bool operator==(const CancelWorkflow&) const = default;
+};
+struct Approve {
+  bool operator==(const Approve&) const = default;
+};
+struct Deny {
+  bool operator==(const Deny&) const = default;
+};
+struct ShowBrowser {
+  bool operator==(const ShowBrowser&) const = default;
+};
 
 }  // namespace action
 
 // The meaning of one typed line, cases in their fixed order.
-using ActionKind = std::variant<action::SetPreference, action::Agent, action::StartWorkflow, action::Dovu,
-                                action::Remote, action::Mailbox, action::Unknown, action::Help, action::Status,
-                                action::ListAgents, action::ResumeWorkflow, action::CancelWorkflow,
-                                action::Approve, action::Deny, action::ShowBrowser>;
+using ActionKind =
+    std::variant<action::SetPreference, action::Agent, action::StartWorkflow, action::Dovu, action::Remote,
+                 action::Mailbox, action::Unknown, action::Help, action::Status, action::ListAgents,
+                 action::ResumeWorkflow, action::CancelWorkflow, action::Approve, action::Deny, action::ShowBrowser>;
 
 namespace CommandRouter {
 

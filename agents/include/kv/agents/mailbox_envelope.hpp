@@ -15,8 +15,8 @@ struct MailboxEnvelope {
   std::string to;  // a mailbox identifier such as /caixa accepts
   std::string prompt;
   std::string createdAt;  // in whatever form the caller gives
-  std::string sha256;  // checksum of the six other fields
-  std::string status;  // chosen by the caller; changing it means making a new envelope
+  std::string sha256;     // checksum of the six other fields
+  std::string status;     // chosen by the caller; changing it means making a new envelope
 
   bool operator==(const MailboxEnvelope&) const = default;
 
@@ -26,8 +26,8 @@ struct MailboxEnvelope {
   // SHA-256 hex of id, from, to, prompt, createdAt and status joined by U+001E.
   // Nothing is escaped, so moving a separator between two adjacent fields
   // keeps the checksum.
-  static std::string checksum(std::string_view id, std::string_view from, std::string_view to,
-                              std::string_view prompt, std::string_view createdAt, std::string_view status);
+  static std::string checksum(std::string_view id, std::string_view from, std::string_view to, std::string_view prompt,
+                              std::string_view createdAt, std::string_view status);
 
   // True when sha256 equals the checksum recomputed from the stored fields.
   bool intact() const;

@@ -70,8 +70,8 @@ std::string rotulo(const WorkflowPhase& phase);
 struct WorkflowRun {
   std::string definitionID;
   std::string title;
-  std::string input;  // already de-identified by the caller
-  std::vector<WorkflowStep> steps;  // frozen at start
+  std::string input;                 // already de-identified by the caller
+  std::vector<WorkflowStep> steps;   // frozen at start
   std::vector<std::string> outputs;  // one per completed step, in step order
   WorkflowPhase phase;
   bool operator==(const WorkflowRun&) const = default;

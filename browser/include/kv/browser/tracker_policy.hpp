@@ -32,13 +32,13 @@ namespace TrackerPolicy {
 
 // One registrable domain (or host) per kind of tracker, lower case.
 inline constexpr std::array<std::string_view, 7> blockedSuffixes = {
-    "doubleclick.net",         // advertising network
-    "google-analytics.com",    // web analytics
-    "googletagmanager.com",    // tag manager
-    "connect.facebook.net",    // social-network tracking pixel
-    "scorecardresearch.com",   // audience measurement
-    "hotjar.com",              // session recording and heat maps
-    "googleadservices.com",    // ad-service host of a large advertising company
+    "doubleclick.net",        // advertising network
+    "google-analytics.com",   // web analytics
+    "googletagmanager.com",   // tag manager
+    "connect.facebook.net",   // social-network tracking pixel
+    "scorecardresearch.com",  // audience measurement
+    "hotjar.com",             // session recording and heat maps
+    "googleadservices.com",   // ad-service host of a large advertising company
 };
 
 // The host as the web engine contacts it: percent-escapes undone, mapped by

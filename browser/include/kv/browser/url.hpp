@@ -10,11 +10,11 @@
 namespace kv {
 
 struct ParsedUrl {
-  std::string text;                       // the whole address that was parsed
-  std::optional<std::string> scheme;      // absent for a relative reference ("www.x.org")
-  std::optional<std::string> userInfo;    // absent without "user@"
-  std::optional<std::string> host;        // absent without an authority ("https:/x"); may be empty ("https://")
-  std::optional<std::string> port;        // absent without ":port"; may be empty ("https://x:/")
+  std::string text;                     // the whole address that was parsed
+  std::optional<std::string> scheme;    // absent for a relative reference ("www.x.org")
+  std::optional<std::string> userInfo;  // absent without "user@"
+  std::optional<std::string> host;      // absent without an authority ("https:/x"); may be empty ("https://")
+  std::optional<std::string> port;      // absent without ":port"; may be empty ("https://x:/")
   bool operator==(const ParsedUrl&) const = default;
 };
 

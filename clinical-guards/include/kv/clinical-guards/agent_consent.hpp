@@ -11,8 +11,7 @@ struct AgentConsent {
   bool granted = false;
   std::string statement;
 
-  static constexpr std::string_view requiredStatement =
-      "Autorizo enviar somente texto desidentificado a um agente.";
+  static constexpr std::string_view requiredStatement = "Autorizo enviar somente texto desidentificado a um agente.";
 
   bool isExplicit() const { return granted && statement == requiredStatement; }
 

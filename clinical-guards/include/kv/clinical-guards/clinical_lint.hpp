@@ -59,11 +59,9 @@ namespace ClinicalLint {
 
 inline constexpr int version = 1;
 // A system font call with a size of 6 to 10 points.
-inline constexpr std::string_view literalSizePattern =
-    R"(font\(\.system\(size: ?[^)]*\b(?:6|7|8|9|10)(?:\.[0-9]+)?\b)";
+inline constexpr std::string_view literalSizePattern = R"(font\(\.system\(size: ?[^)]*\b(?:6|7|8|9|10)(?:\.[0-9]+)?\b)";
 // A size argument whose conditional expression has a branch of 6 to 10 points.
-inline constexpr std::string_view conditionalSizePattern =
-    R"(size: ?[^)\n]*\?[^)\n]*\b(?:6|7|8|9|10)(?:\.[0-9]+)?\b)";
+inline constexpr std::string_view conditionalSizePattern = R"(size: ?[^)\n]*\?[^)\n]*\b(?:6|7|8|9|10)(?:\.[0-9]+)?\b)";
 inline constexpr std::array<std::string_view, 1> typographyExemptFiles = {"ClinicalCaseStandard.swift"};
 // The start of a UUID: a line holding one is left out of the digit-run rule.
 inline constexpr std::string_view identifierLikePattern = "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}";

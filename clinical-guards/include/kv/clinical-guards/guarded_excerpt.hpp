@@ -46,8 +46,10 @@ class GuardedExcerpt;
 
 namespace ExcerptIssuer {
 
-[[nodiscard]] std::expected<GuardedExcerpt, ExcerptRefusal> issue(std::string_view raw, const std::optional<AgentConsent>& consent,
-                                                    const EgressDestination& destination, bool operatorPresent);
+[[nodiscard]] std::expected<GuardedExcerpt, ExcerptRefusal> issue(std::string_view raw,
+                                                                  const std::optional<AgentConsent>& consent,
+                                                                  const EgressDestination& destination,
+                                                                  bool operatorPresent);
 
 }  // namespace ExcerptIssuer
 
@@ -70,8 +72,8 @@ class GuardedExcerpt {
       : text_(std::move(text)), digest_(std::move(digest)), destination_(std::move(destination)) {}
 
   friend std::expected<GuardedExcerpt, ExcerptRefusal> ExcerptIssuer::issue(std::string_view,
-                                                                             const std::optional<AgentConsent>&,
-                                                                             const EgressDestination&, bool);
+                                                                            const std::optional<AgentConsent>&,
+                                                                            const EgressDestination&, bool);
 
   std::string text_;
   std::string digest_;

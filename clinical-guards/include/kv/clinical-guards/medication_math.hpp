@@ -85,8 +85,8 @@ using MedicationMathResult = std::expected<T, MedicationMathError>;
 
 namespace PediatricMedicationMath {
 
-[[nodiscard]] MedicationMathResult<WeightBasedDoseResult> weightBasedDose(Decimal weightKg, Decimal doseMgPerKg,
-                                                            std::optional<Decimal> maximumDoseMg = std::nullopt);
+[[nodiscard]] MedicationMathResult<WeightBasedDoseResult> weightBasedDose(
+    Decimal weightKg, Decimal doseMgPerKg, std::optional<Decimal> maximumDoseMg = std::nullopt);
 
 [[nodiscard]] MedicationMathResult<FixedVolumePreparationResult> fixedVolumePreparation(
     Decimal stockConcentrationMgPerMl, Decimal targetConcentrationMgPerMl, Decimal finalVolumeMl,
@@ -95,7 +95,7 @@ namespace PediatricMedicationMath {
 // Second route for a preparation: the drug volume through the dilution factor
 // instead of the mass, and the volumes adding up to the final volume.
 [[nodiscard]] bool verifyPreparation(const FixedVolumePreparationResult& result, Decimal stockConcentrationMgPerMl,
-                       Decimal targetConcentrationMgPerMl);
+                                     Decimal targetConcentrationMgPerMl);
 
 // orderedDoseMcgPerKgMinute is in micrograms per kg per minute.
 [[nodiscard]] MedicationMathResult<ContinuousInfusionResult> continuousInfusion(
@@ -104,11 +104,11 @@ namespace PediatricMedicationMath {
 
 // Second route for an infusion: milligrams per hour divided by the concentration.
 [[nodiscard]] bool verifyContinuousInfusion(const ContinuousInfusionResult& result, Decimal weightKg,
-                              Decimal orderedDoseMcgPerKgMinute, Decimal finalConcentrationMgPerMl);
+                                            Decimal orderedDoseMcgPerKgMinute, Decimal finalConcentrationMgPerMl);
 
 [[nodiscard]] MedicationMathResult<FluidBalanceResult> fluidBalance(Decimal weightKg, Decimal otherInputMl,
-                                                      Decimal medicationInputMl, Decimal outputMl,
-                                                      Decimal windowHours);
+                                                                    Decimal medicationInputMl, Decimal outputMl,
+                                                                    Decimal windowHours);
 
 // `scale` digits after the point, halves away from zero.
 Decimal rounded(Decimal value, int scale);

@@ -49,8 +49,8 @@ class NameLexicon {
   };
   const Entry* find(std::string_view folded) const;
 
-  std::string arena_;            // every folded word, one after the other
-  std::vector<Entry> entries_;   // one per folded word
+  std::string arena_;                 // every folded word, one after the other
+  std::vector<Entry> entries_;        // one per folded word
   std::vector<std::uint32_t> slots_;  // open-addressing table of entry index + 1 (0: free)
 };
 

@@ -56,8 +56,9 @@ struct ClinicalBreakGlass {
 
   // The reason is trimmed and must keep at least 10 characters (the first 1000
   // are stored); the window must not be empty. Either fault: missingReason.
-  [[nodiscard]] static ClinicalRecordResult<ClinicalBreakGlass> make(std::string_view reason, ClinicalTimestamp authorizedAt,
-                                                       ClinicalTimestamp expiresAt);
+  [[nodiscard]] static ClinicalRecordResult<ClinicalBreakGlass> make(std::string_view reason,
+                                                                     ClinicalTimestamp authorizedAt,
+                                                                     ClinicalTimestamp expiresAt);
 
   bool operator==(const ClinicalBreakGlass&) const = default;
 };
@@ -85,7 +86,8 @@ struct ClinicalAccessContext {
   // the first failing step decides the error. Outside the scopes, access is
   // allowed only for an emergency with a break-glass record still open at `at`.
   [[nodiscard]] ClinicalRecordResult<void> authorize(const TenantID& tenantID, const PatientID& patientID,
-                                       const std::optional<EncounterID>& encounterID, ClinicalTimestamp at) const;
+                                                     const std::optional<EncounterID>& encounterID,
+                                                     ClinicalTimestamp at) const;
 
   bool operator==(const ClinicalAccessContext&) const = default;
 };

@@ -81,11 +81,11 @@ class ClinicalRecordRepository {
   // The stored version (or the one a repeated key stored first).
   [[nodiscard]] virtual ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) = 0;
   // None for an unknown resource, without an access check.
-  [[nodiscard]] virtual ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
-                                                                              const ClinicalAccessContext& access) = 0;
+  [[nodiscard]] virtual ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(
+      const ClinicalResourceID& resourceID, const ClinicalAccessContext& access) = 0;
   // Oldest first; empty for an unknown resource, without an access check.
-  [[nodiscard]] virtual ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(const ClinicalResourceID& resourceID,
-                                                                             const ClinicalAccessContext& access) = 0;
+  [[nodiscard]] virtual ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(
+      const ClinicalResourceID& resourceID, const ClinicalAccessContext& access) = 0;
   virtual std::vector<AuditEvent> auditTrail() = 0;
 };
 
@@ -104,14 +104,15 @@ class InMemoryClinicalRepository final : public ClinicalRecordRepository {
   // changes nothing. The clock is read once.
   [[nodiscard]] ClinicalRecordResult<ClinicalResourceVersion> append(const ClinicalRecordWrite& write) override;
   // Only the latest version is checked against the context.
-  [[nodiscard]] ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(const ClinicalResourceID& resourceID,
-                                                                      const ClinicalAccessContext& access) override;
-  [[nodiscard]] ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(const ClinicalResourceID& resourceID,
-                                                                     const ClinicalAccessContext& access) override;
+  [[nodiscard]] ClinicalRecordResult<std::optional<ClinicalResourceVersion>> latest(
+      const ClinicalResourceID& resourceID, const ClinicalAccessContext& access) override;
+  [[nodiscard]] ClinicalRecordResult<std::vector<ClinicalResourceVersion>> history(
+      const ClinicalResourceID& resourceID, const ClinicalAccessContext& access) override;
   std::vector<AuditEvent> auditTrail() override;
 
  private:
-  [[nodiscard]] ClinicalRecordResult<ClinicalResourceVersion> appendLocked(const ClinicalRecordWrite& write, ClinicalTimestamp now);
+  [[nodiscard]] ClinicalRecordResult<ClinicalResourceVersion> appendLocked(const ClinicalRecordWrite& write,
+                                                                           ClinicalTimestamp now);
 
   std::mutex lock_;
   // Versions are immutable and share their fields, so the history, the key

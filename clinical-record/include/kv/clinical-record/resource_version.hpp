@@ -59,8 +59,9 @@ struct ClinicalAttestation {
 
   // Role and statement are trimmed and must not be empty (missingAttestation);
   // the first 120 characters of the role and 2000 of the statement are kept.
-  [[nodiscard]] static ClinicalRecordResult<ClinicalAttestation> make(PractitionerID practitionerID, std::string_view role,
-                                                        std::string_view statement, ClinicalTimestamp attestedAt);
+  [[nodiscard]] static ClinicalRecordResult<ClinicalAttestation> make(PractitionerID practitionerID,
+                                                                      std::string_view role, std::string_view statement,
+                                                                      ClinicalTimestamp attestedAt);
 
   bool operator==(const ClinicalAttestation&) const = default;
 };

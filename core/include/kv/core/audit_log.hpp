@@ -32,15 +32,14 @@ std::string occurredAtText(double occurredAt);
 
 // The text whose SHA-256 is the event's hash.
 std::string canonicalText(std::string_view id, double occurredAt, std::string_view action, std::string_view subject,
-                          const std::optional<std::string>& projectID,
-                          const std::optional<std::string>& previousHash);
+                          const std::optional<std::string>& projectID, const std::optional<std::string>& previousHash);
 
 AuditEvent make(std::string id, double occurredAt, std::string action, std::string subject,
                 std::optional<std::string> projectID, std::optional<std::string> previousHash);
 
 // Takes the list by value: a caller that moves its list in pays no copy.
-std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id, double occurredAt,
-                                  std::string action, std::string subject, std::optional<std::string> projectID);
+std::vector<AuditEvent> appending(std::vector<AuditEvent> events, std::string id, double occurredAt, std::string action,
+                                  std::string subject, std::optional<std::string> projectID);
 
 [[nodiscard]] bool verify(const std::vector<AuditEvent>& events);
 

@@ -36,8 +36,8 @@ class Decimal {
 
   // Exact conversion from any integer type (every 64-bit integer fits).
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Decimal(T value) {  // NOLINT: implicit by design, so that 24 or 1000 read as exact decimals
+  requires(!std::same_as<T, bool>)
+      Decimal(T value) {  // NOLINT: implicit by design, so that 24 or 1000 read as exact decimals
     if constexpr (std::signed_integral<T>) {
       setInteger(value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
                  value < 0);

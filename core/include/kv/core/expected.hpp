@@ -11,6 +11,6 @@
 #include <expected>
 #include <utility>
 
-#define KV_TRY(name, ...)   \
+#define KV_TRY(name, ...)    \
   auto name = (__VA_ARGS__); \
   if (!name) return std::unexpected(std::move(name).error())

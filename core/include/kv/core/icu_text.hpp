@@ -2,10 +2,10 @@
 // UTF-8 <-> ICU bridge for the few places that need ICU itself (character
 // properties, transliteration). Everything else uses kv/core/text.hpp.
 
+#include <unicode/unistr.h>
+
 #include <string>
 #include <string_view>
-
-#include <unicode/unistr.h>
 
 namespace kv::text {
 

@@ -17,9 +17,12 @@ namespace kv::InvocationGuard {
 // sandbox, or carry a key. An entry without dashes is an option's value: it is
 // banned as an argument of its own and after the "=" of any option
 // ("--permission-mode=bypassPermissions").
-inline constexpr std::array<std::string_view, 6> forbiddenFlags = {
-    "--force",   "--yolo", "--dangerously-skip-permissions", "--api-key", "bypasspermissions",
-    "--dangerously-bypass-approvals-and-sandbox"};
+inline constexpr std::array<std::string_view, 6> forbiddenFlags = {"--force",
+                                                                   "--yolo",
+                                                                   "--dangerously-skip-permissions",
+                                                                   "--api-key",
+                                                                   "bypasspermissions",
+                                                                   "--dangerously-bypass-approvals-and-sandbox"};
 
 inline constexpr std::string_view forbiddenFlagMessage = "A invocação foi recusada: contém uma flag proibida.";
 inline constexpr std::string_view secretOnCommandLineMessage =
@@ -36,6 +39,6 @@ bool isBanned(std::string_view argument);
 // The flag test runs before the secret test. The working directory and the
 // environment are not inspected: the environment is where secrets belong.
 [[nodiscard]] std::expected<void, AgentDispatchError> validate(const ProcessInvocation& invocation,
-                                                 const std::vector<std::string>& secrets);
+                                                               const std::vector<std::string>& secrets);
 
 }  // namespace kv::InvocationGuard

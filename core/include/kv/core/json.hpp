@@ -4,11 +4,10 @@
 // escapes the module.
 
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "kv/core/enum.hpp"
 
@@ -40,8 +39,8 @@ template <class E>
   auto raw = requireString(object, key);
   if (!raw) return std::unexpected(raw.error());
   if (auto value = fromRaw<E>(*raw)) return *value;
-  return std::unexpected(DecodeError{"Cannot initialize from invalid raw value \"" + *raw + "\" for key \"" +
-                                     std::string(key) + "\"."});
+  return std::unexpected(
+      DecodeError{"Cannot initialize from invalid raw value \"" + *raw + "\" for key \"" + std::string(key) + "\"."});
 }
 
 }  // namespace kv::json

@@ -2,8 +2,8 @@
 // Starts a vetted invocation with posix_spawn, drains stdout and stderr on two
 // reader threads and bounds the run time.
 
-#include <expected>
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,7 +40,8 @@ inline constexpr std::string_view outputCutMarker = "\n[saída cortada em 16 MiB
 // scrubbed.
 inline constexpr double terminationGraceSeconds = 2.0;
 [[nodiscard]] std::expected<ProcessResult, RunError> run(const ProcessInvocation& invocation,
-                                           const std::vector<std::string>& secrets, double timeoutSeconds);
+                                                         const std::vector<std::string>& secrets,
+                                                         double timeoutSeconds);
 
 }  // namespace ProcessRunner
 }  // namespace kv

@@ -35,7 +35,8 @@ class SecretStoring {
   virtual ~SecretStoring() = default;
 
   // Stores the bytes under the account, replacing any earlier value.
-  [[nodiscard]] virtual std::expected<void, SecretStoreError> set(const SecretBytes& data, std::string_view account) = 0;
+  [[nodiscard]] virtual std::expected<void, SecretStoreError> set(const SecretBytes& data,
+                                                                  std::string_view account) = 0;
   // The stored value, or nullopt when there is none (not an error).
   [[nodiscard]] virtual std::expected<std::optional<SecretBytes>, SecretStoreError> get(std::string_view account) = 0;
   // Deletes the value; deleting an absent value is not an error.
