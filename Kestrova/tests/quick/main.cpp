@@ -154,16 +154,16 @@ ServidorLocal* servidor() {
     if (caminho == "/permitido.png") return resposta("200 OK", "imagem");
     if (caminho == "/outra") return resposta("200 OK", "<html><body><p id='outra'>Outra página</p></body></html>");
     if (caminho == "/com-rastreador") {
-      // Each tracker-bound request writes one letter into #resolvidos when it
-      // has settled, loaded or failed, so a test can count after the last one.
+      // Each tracker-bound request adds one letter to `resolvidos` when it has
+      // settled, loaded or failed, so a test can count after the last one.
       return resposta(
           "200 OK",
-          "<html><head><script>function resolvido(o) {"
-          " document.getElementById('resolvidos').textContent += o; }</script><script src='" +
+          "<html><head><script>var resolvidos = ''; function resolvido(o) { resolvidos += o; }</script>"
+          "<script src='" +
               em("www.googletagmanager.com", "/gtm.js") +
               "' onload=\"resolvido('s')\" onerror=\"resolvido('s')\"></script><link rel='stylesheet' href='" +
               em("static.hotjar.com", "/c.css") +
-              "' onload=\"resolvido('c')\" onerror=\"resolvido('c')\"></head><body><p id='resolvidos'></p>"
+              "' onload=\"resolvido('c')\" onerror=\"resolvido('c')\"></head><body>"
               "<img src='/permitido.png'><iframe src='/redireciona'></iframe><img src='" +
               em("connect.facebook.net", "/tr.gif") +
               "' onload=\"resolvido('i')\" onerror=\"resolvido('i')\"><iframe src='" +

@@ -75,7 +75,7 @@ Item {
             tryVerify(function() { return web.filtro.bloqueados >= 4 }, 5000)
             // The page reports when each tracker-bound sub-resource has settled.
             tryVerify(function() {
-                var resolvidos = avaliar(web.vista, "document.getElementById('resolvidos').textContent")
+                var resolvidos = avaliar(web.vista, "resolvidos")
                 return ["s", "c", "i", "f"].every(function(o) { return resolvidos.indexOf(o) >= 0 })
             }, 10000)
             compare(Apoio.conexoesAoRastreador() - antes, 0)
