@@ -1,11 +1,14 @@
 // libFuzzer target over ExcerptIssuer::issue. Besides not crashing, one verdict
 // per visible text: whenever a text is issued, the text as a reader sees it
-// (its normalised reading) is issued too; anything else aborts.
+// (its normalised reading) is issued too; a refusal's findings lie on
+// character boundaries of the raw text, and the text with its findings
+// replaced by markers is never refused again for a marker; anything else aborts.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "kv/clinical-guards/excerpt_findings.hpp"
 #include "kv/clinical-guards/guarded_excerpt.hpp"
 #include "kv/clinical-guards/phi_redaction.hpp"
 #include "kv/clinical-guards/strict_reading.hpp"
@@ -24,8 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kv::AgentConsent consent{true, std::string(kv::AgentConsent::requiredStatement)};
   const kv::EgressDestination cursor = kv::destination::LocalProvider{"cursor"};
 
-  const auto excerpt = kv::ExcerptIssuer::issue(raw, consent, cursor, true);
-  if (!excerpt) return 0;
+  const auto explained = kv::ExcerptIssuer::issueExplained(raw, consent, cursor, true);
+  const auto& excerpt = explained.result;
+  if (!excerpt) {
+    const auto boundary = [&](std::size_t at) {
+      return at == raw.size() || (static_cast<unsigned char>(raw[at]) & 0xC0) != 0x80;
+    };
+    for (const auto& finding : explained.findings) {
+      check(finding.begin < finding.end && finding.end <= raw.size());
+      check(boundary(finding.begin) && boundary(finding.end));
+    }
+    if (explained.findings.empty() || !kv::text::isValidUtf8(raw)) return 0;
+    const auto remedy = kv::replaceFindingsWithMarkers(raw, explained.findings);
+    for (const auto& later : kv::ExcerptIssuer::issueExplained(remedy.text, consent, cursor, true).findings) {
+      const auto span = std::string_view(remedy.text).substr(later.begin, later.end - later.begin);
+      check(!(span.starts_with('[') && span.ends_with(']') && span.find(' ') == std::string_view::npos));
+    }
+    return 0;
+  }
   check(kv::text::isValidUtf8(excerpt->text()));
   check(excerpt->digest() == kv::PHIRedaction::digest(excerpt->text()));
   check(!kv::PHIRedaction::carriesIdentifier(excerpt->text()));

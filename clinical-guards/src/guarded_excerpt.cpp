@@ -2,21 +2,28 @@
 
 #include <algorithm>
 
+#include "excerpt_reading.hpp"
 #include "kv/clinical-guards/deidentifier.hpp"
 #include "kv/clinical-guards/patient_identity_guard.hpp"
 #include "kv/clinical-guards/phi_redaction.hpp"
 #include "kv/clinical-guards/strict_reading.hpp"
 #include "kv/core/text.hpp"
 
-namespace kv::ExcerptIssuer {
-
-namespace {
+namespace kv::excerpt_reading {
 
 // The de-identified, masked and trimmed text: what an excerpt carries.
 std::string firstReading(std::string_view text) {
   const auto deidentified = DeIdentifier::apply(text, DeIdentificationMode::substitute).text;
   return std::string(text::trimWhitespaceAndNewlines(PHIRedaction::scrub(deidentified)));
 }
+
+}  // namespace kv::excerpt_reading
+
+namespace kv::ExcerptIssuer {
+
+namespace {
+
+using excerpt_reading::firstReading;
 
 void addCode(std::vector<std::string>& codes, const std::string& code) {
   if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);

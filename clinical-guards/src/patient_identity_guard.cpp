@@ -9,6 +9,7 @@
 #include "kv/core/regex.hpp"
 #include "kv/core/text.hpp"
 #include "word_edges.hpp"
+#include "word_table.hpp"
 
 namespace kv::PatientIdentityGuard {
 
@@ -23,32 +24,16 @@ using word_edges::withoutFinalPeriod;
 
 using namespace std::string_view_literals;
 
-constexpr std::array titles = {
-    "paciente"sv, "pacientes"sv,    "pcte"sv,    "pct"sv,      "pac"sv,      "sr"sv,       "sra"sv,
-    "srta"sv,     "senhor"sv,       "senhora"sv, "dona"sv,     "seu"sv,      "menor"sv,    "menino"sv,
-    "menina"sv,   "crianca"sv,      "bebe"sv,    "lactente"sv, "gestante"sv, "puerpera"sv, "idoso"sv,
-    "idosa"sv,    "acompanhante"sv, "mae"sv,     "pai"sv,
-};
-constexpr std::array twoWordTitles = {
-    "rn de"sv,         "rn da"sv,  "filho de"sv, "filha de"sv, "recem-nascido de"sv, "recem-nascida de"sv,
-    "recem nascido"sv, "nome e"sv,
-};
-// The titles that may be written with a final period.
-constexpr std::array abbreviations = {"sr"sv, "sra"sv, "srta"sv, "pac"sv, "pct"sv, "pcte"sv};
-constexpr std::array connectors = {"da"sv, "de"sv, "do"sv, "dos"sv, "das"sv, "e"sv};
-// Capitalised words that are not names: eponyms, scores, places, team and test words.
-constexpr std::array nonNames = {
-    "crohn"sv,    "parkinson"sv, "alzheimer"sv,   "down"sv,      "cushing"sv,   "addison"sv, "graves"sv,  "hashimoto"sv,
-    "kawasaki"sv, "guillain"sv,  "barre"sv,       "wilson"sv,    "hodgkin"sv,   "raynaud"sv, "marfan"sv,  "turner"sv,
-    "glasgow"sv,  "apgar"sv,     "chagas"sv,      "fallot"sv,    "osler"sv,     "gram"sv,    "doppler"sv, "holter"sv,
-    "sofa"sv,     "curb"sv,      "hospital"sv,    "clinica"sv,   "uti"sv,       "hoje"sv,    "ontem"sv,   "dr"sv,
-    "dra"sv,      "equipe"sv,    "plantonista"sv, "sintetico"sv, "sintetica"sv, "alfa"sv,    "beta"sv,
-};
-
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N>& set, std::string_view word) {
-  return std::find(set.begin(), set.end(), word) != set.end();
+bool isTitle(const std::string& key) { return word_table::roles(key) & word_table::role::guardTitle; }
+bool isTwoWordTitle(const std::string& first, const std::string& second) {
+  return word_table::pairRoles(first, second) & word_table::role::guardTitle;
 }
+// The titles that may be written with a final period.
+bool isAbbreviation(const std::string& key) { return word_table::roles(key) & word_table::role::guardAbbreviation; }
+// As written: "Da" is no connector to the guard.
+bool isConnector(std::string_view written) { return word_table::roles(written) & word_table::role::connector; }
+// Capitalised words that are not names: eponyms, scores, places, team and test words.
+bool isNonName(const std::string& key) { return word_table::roles(key) & word_table::role::guardNotAName; }
 
 const Regex& nameShape() {
   static const Regex r = Regex::fixed(R"([A-ZÀ-Ý][a-zà-ÿ]{1,}(?:-[A-ZÀ-Ý][a-zà-ÿ]+)?)");
@@ -122,7 +107,7 @@ bool titleCanIntroduceName(std::string_view titleWord, const std::string& titleK
   if (trimmed.empty()) return true;
   const char last = trimmed.back();
   if (last == '!' || last == '?' || last == ';' || last == ',') return false;
-  if (last == '.' && !contains(abbreviations, titleKey)) return false;
+  if (last == '.' && !isAbbreviation(titleKey)) return false;
   return true;
 }
 
@@ -156,9 +141,9 @@ std::vector<std::vector<std::string>> titledNames(std::string_view text) {
   std::vector<std::vector<std::string>> groups;
   for (std::size_t i = 0; i < all.size(); ++i) {
     std::size_t start = 0;
-    if (i + 1 < all.size() && contains(twoWordTitles, keys[i] + " " + keys[i + 1])) {
+    if (i + 1 < all.size() && isTwoWordTitle(keys[i], keys[i + 1])) {
       start = i + 2;
-    } else if (contains(titles, keys[i])) {
+    } else if (isTitle(keys[i])) {
       start = i + 1;
     } else {
       continue;
@@ -168,9 +153,9 @@ std::vector<std::vector<std::string>> titledNames(std::string_view text) {
     std::vector<std::string> names;
     for (std::size_t j = start; j < all.size() && names.size() < maximumNameWords; ++j) {
       const std::string_view candidate = withoutFinalPeriod(bare(all[j]));
-      if (!names.empty() && contains(connectors, candidate)) continue;
+      if (!names.empty() && isConnector(candidate)) continue;
       if (!nameShape().matchesWhole(candidate)) break;
-      if (contains(nonNames, keys[j])) break;
+      if (isNonName(keys[j])) break;
       names.emplace_back(candidate);
       if (endsName(all[j])) break;
     }

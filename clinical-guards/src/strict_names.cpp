@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "person_names.hpp"
 #include "strict_words.hpp"
 
 namespace kv::strict {
@@ -29,13 +30,59 @@ bool isInitial(std::string_view written) {
 bool hasClinicalEnding(std::string_view folded) {
   using namespace std::string_view_literals;
   static constexpr std::array endings = {
-      "ico"sv,  "ica"sv,  "icos"sv, "icas"sv,  "ado"sv,  "ada"sv,   "ados"sv,  "adas"sv,   "ido"sv,   "ida"sv,
-      "idos"sv, "idas"sv, "ivo"sv,  "iva"sv,   "ivos"sv, "ivas"sv,  "oso"sv,   "osa"sv,    "osos"sv,  "osas"sv,
-      "nte"sv,  "ntes"sv, "ndo"sv,  "vel"sv,   "veis"sv, "al"sv,    "ais"sv,   "ar"sv,     "ario"sv,  "aria"sv,
-      "ismo"sv, "ite"sv,  "ites"sv, "ose"sv,   "oses"sv, "oma"sv,   "omas"sv,  "emia"sv,   "algia"sv, "patia"sv,
-      "tomia"sv, "plasia"sv, "ncia"sv, "cao"sv, "coes"sv, "ema"sv,  "eia"sv,   "ua"sv,
+      "ico"sv,
+      "ica"sv,
+      "icos"sv,
+      "icas"sv,
+      "ado"sv,
+      "ada"sv,
+      "ados"sv,
+      "adas"sv,
+      "ido"sv,
+      "ida"sv,
+      "idos"sv,
+      "idas"sv,
+      "ivo"sv,
+      "iva"sv,
+      "ivos"sv,
+      "ivas"sv,
+      "oso"sv,
+      "osa"sv,
+      "osos"sv,
+      "osas"sv,
+      "nte"sv,
+      "ntes"sv,
+      "ndo"sv,
+      "vel"sv,
+      "veis"sv,
+      "al"sv,
+      "ais"sv,
+      "ar"sv,
+      "ario"sv,
+      "aria"sv,
+      "ismo"sv,
+      "ite"sv,
+      "ites"sv,
+      "ose"sv,
+      "oses"sv,
+      "oma"sv,
+      "omas"sv,
+      "emia"sv,
+      "algia"sv,
+      "patia"sv,
+      "tomia"sv,
+      "plasia"sv,
+      "ncia"sv,
+      "cao"sv,
+      "coes"sv,
+      "ema"sv,
+      "eia"sv,
+      "ua"sv,
       // and of the Latin names of germs: "STAPHYLOCOCCUS", "PSEUDOMONAS", "PNEUMONIAE"
-      "coccus"sv, "bacter"sv, "monas"sv, "ae"sv,
+      "coccus"sv,
+      "bacter"sv,
+      "monas"sv,
+      "ae"sv,
   };
 
   for (const auto ending : endings) {
@@ -62,7 +109,7 @@ bool hasNameSpelling(std::string_view folded) {
 // Endings of drug names, which the word list does not carry either.
 bool hasDrugEnding(std::string_view folded) {
   using namespace std::string_view_literals;
-  static constexpr std::array endings = {"ina"sv, "ona"sv, "ol"sv,  "em"sv,  "ato"sv, "ida"sv, "azol"sv,
+  static constexpr std::array endings = {"ina"sv,  "ona"sv, "ol"sv,  "em"sv,  "ato"sv, "ida"sv,   "azol"sv,
                                          "pril"sv, "vir"sv, "mab"sv, "pam"sv, "lam"sv, "xacino"sv};
   for (const auto ending : endings) {
     if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
@@ -74,8 +121,8 @@ bool hasDrugEnding(std::string_view folded) {
 // names, when more words follow them ("LEITE MATERNO", "DOCE DE LEITE").
 bool isCommonThing(std::string_view folded) {
   using namespace std::string_view_literals;
-  static constexpr std::array things = {"leite"sv, "doce"sv,  "cha"sv,    "cima"sv,   "onda"sv,   "norte"sv,
-                                        "sul"sv,   "oeste"sv, "capim"sv,  "diesel"sv};
+  static constexpr std::array things = {"leite"sv, "doce"sv, "cha"sv,   "cima"sv,  "onda"sv,
+                                        "norte"sv, "sul"sv,  "oeste"sv, "capim"sv, "diesel"sv};
   return std::find(things.begin(), things.end(), folded) != things.end();
 }
 
@@ -83,8 +130,8 @@ bool isCommonThing(std::string_view folded) {
 // streets are named after them.
 bool isNumberWord(std::string_view folded) {
   using namespace std::string_view_literals;
-  static constexpr std::array numbers = {"dois"sv, "duas"sv,  "tres"sv, "quatro"sv, "cinco"sv, "seis"sv,
-                                         "sete"sv, "oito"sv,  "nove"sv, "dez"sv,    "onze"sv,  "doze"sv,
+  static constexpr std::array numbers = {"dois"sv,  "duas"sv,   "tres"sv,  "quatro"sv, "cinco"sv, "seis"sv,
+                                         "sete"sv,  "oito"sv,   "nove"sv,  "dez"sv,    "onze"sv,  "doze"sv,
                                          "treze"sv, "quinze"sv, "vinte"sv, "trinta"sv};
   return std::find(numbers.begin(), numbers.end(), folded) != numbers.end();
 }
@@ -102,32 +149,34 @@ bool isNumberWord(std::string_view folded) {
 Weight weigh(std::string_view word, const std::string& folded, bool detached, const NameLexicon* lexicon) {
   const unsigned wordRoles = roles(folded);
   if ((wordRoles & (role::notAName | role::title)) || isNumberWord(folded)) return Weight::none;
+  // A given name or surname counts in any letter case; one that is also an
+  // ordinary word ("Rosa", "Campos") only written as a name, and beside another.
+  const unsigned person = person_names::Lexicon::shared().kinds(folded);
+  if (person & (person_names::kind::given | person_names::kind::surname)) {
+    const bool written = isTitleCase(word) || isCapitals(word);
+    if (!(person & person_names::kind::common) && (written || isLowerCase(word))) return Weight::strong;
+    if (written && !(wordRoles & (role::month | role::unit))) return Weight::weak;
+  }
   if (isTitleCase(word) || isJoinedTitleCase(word)) {
     if (!detached) return Weight::strong;
     // Where a sentence may start, a word that is also a common one ("Bom") says less.
     switch (listing(word, lexicon)) {
-      case NameLexicon::Listing::common:
-        return Weight::none;
-      case NameLexicon::Listing::both:
-        return Weight::weak;
-      default:
-        return Weight::strong;
+      case NameLexicon::Listing::common: return Weight::none;
+      case NameLexicon::Listing::both: return Weight::weak;
+      default: return Weight::strong;
     }
   }
   if (!isCapitals(word)) return Weight::none;
   switch (listing(word, lexicon)) {
-    case NameLexicon::Listing::properNoun:
-      return Weight::strong;
-    case NameLexicon::Listing::both:
-      return Weight::weak;
+    case NameLexicon::Listing::properNoun: return Weight::strong;
+    case NameLexicon::Listing::both: return Weight::weak;
     case NameLexicon::Listing::unlisted: {
       if (folded.size() < 4 || !hasVowel(folded) || hasClinicalEnding(folded)) return Weight::none;
       const bool listMissing = (lexicon != nullptr ? *lexicon : NameLexicon::shared()).empty();
       const bool spelledAsName = hasNameSpelling(folded) && !hasDrugEnding(folded);
       return listMissing || spelledAsName ? Weight::weak : Weight::faint;
     }
-    case NameLexicon::Listing::common:
-      return Weight::none;
+    case NameLexicon::Listing::common: return Weight::none;
   }
   return Weight::none;
 }
@@ -165,8 +214,43 @@ struct NameGroups {
   bool single = false;
 };
 
-void titledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
-                 NameGroups& found) {
+std::size_t bareEnd(const Word& word) {
+  const auto plain = withoutFinalPeriod(bare(word.text));
+  return word.offset + static_cast<std::size_t>(plain.data() - word.text.data()) + plain.size();
+}
+
+std::size_t bareBegin(const Word& word) {
+  const auto plain = bare(word.text);
+  return word.offset + static_cast<std::size_t>(plain.data() - word.text.data());
+}
+
+// The index of the word ending a person field label that starts at `i`
+// ("Titular do plano:", "Nome da mãe:"), or `i` when there is none.
+std::size_t fieldLabelEnd(std::string_view reading, const std::vector<Word>& all, std::size_t i) {
+  if (!(all[i].roles & role::personKey) || all[i].text.ends_with(':')) return i;
+  for (std::size_t k = i + 1; k < all.size() && k <= i + 3; ++k) {
+    const auto between = reading.substr(all[k - 1].offset, all[k].offset - all[k - 1].offset);
+    if (between.find('\n') != std::string_view::npos) return i;
+    const auto written = all[k].text;
+    if (written.ends_with(':')) return k;
+    const char last = written.back();
+    if (last == '.' || last == ',' || last == ';' || last == '!' || last == '?') return i;
+  }
+  return i;
+}
+
+// Which kind of cue led to the name.
+std::string_view titleRule(unsigned titleRoles, std::string_view titleKey) {
+  if (titleRoles & role::guardTitle) return "nome.titulo";
+  if (titleKey == "nome" || titleKey == "apelido" || titleKey == "completo" || titleKey == "social" ||
+      titleKey == "chama" || titleKey == "chama-se" || titleKey == "como") {
+    return "nome.rotulo";
+  }
+  return "nome.parentesco";
+}
+
+void titledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, NameGroups& found,
+                 Reporter& out) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     // De-identifier tokens ("[NOME]") are not titles.
     if (all[i].text.starts_with('[') || all[i].text.size() > 24) continue;
@@ -179,6 +263,16 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     }
     // "Paciente:-", "Paciente=" end with the marks that lead to a name.
     bool separated = false;
+    bool labelled = false;
+    // A field label of a few words that names a person: "Titular do plano:", "Contato de emergência:".
+    if (titleRoles == 0) {
+      if (const auto labelEnd = fieldLabelEnd(reading, all, i); labelEnd > i) {
+        titleRoles = role::title | role::strongTitle;
+        start = labelEnd + 1;
+        separated = true;
+        labelled = true;
+      }
+    }
     if (titleRoles == 0) {
       titleRoles = all[i].roles;
       start = i + 1;
@@ -193,13 +287,16 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       if (first == "d" && all[i].text != "D.") continue;
     }
 
-    const std::string_view titleWord =
-        separated ? std::string_view() : withoutQuotesAndBrackets(all[start - 1].text);
+    const std::string_view titleWord = separated ? std::string_view() : withoutQuotesAndBrackets(all[start - 1].text);
     bool extended = separated || !(titleRoles & role::guardTitle);
     bool afterComma = false;
+    bool afterSemicolon = false;
     if (!titleWord.empty()) {
       const char last = titleWord.back();
       if (last == '!' || last == '?') continue;
+      // After a semicolon a new clause starts: only a known name continues
+      // the title there ("Paciente; Maria Souza", not "ao responsável.; Otite média").
+      afterSemicolon = last == ';';
       if (last == '.' && !(roles(key(titleWord)) & role::abbreviation)) continue;
       // After a comma or a semicolon a capitalised word may open a new clause.
       afterComma = last == ',' || last == ';';
@@ -229,6 +326,9 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
     bool alone = false;
     bool aloneFollowed = false;
     bool closed = false;
+    bool possessiveSkipped = false;
+    std::size_t firstName = all.size();
+    std::size_t lastName = 0;
     const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
     for (; j < all.size() && names.size() < 5; ++j) {
       std::string_view written = all[j].text;
@@ -245,11 +345,18 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       const std::string_view word = withoutFinalPeriod(bare(written));
       const std::string folded = NameLexicon::folded(word);
       if (!names.empty() && (roles(folded) & role::connector)) continue;
+      // A person named through another: "sobrinho do Henrique", "tia da Maria".
+      if (names.empty() && !possessiveSkipped && j == start && folded != "e" && (roles(folded) & role::connector) &&
+          !(titleRoles & role::pairStart)) {
+        possessiveSkipped = true;
+        continue;
+      }
       const std::size_t titleEnd = all[start - 1].offset + all[start - 1].text.size();
-      const bool detached = afterComma || separated ||
-                            (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') !=
-                                              std::string_view::npos ||
-                                          written.ends_with(':')));
+      const bool detached =
+          afterComma || separated ||
+          (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') != std::string_view::npos ||
+                        written.ends_with(':')));
+      if (afterSemicolon && !person_names::Lexicon::shared().isNameWord(folded)) break;
       const Weight weight = weigh(word, folded, detached, lexicon);
       if (weight == Weight::none) break;
       if (names.empty() && weight == Weight::weak && !(roles(folded) & (role::month | role::unit))) {
@@ -267,6 +374,8 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
         aloneFollowed = given && !joined && !folded.ends_with('s') && !isCommonThing(folded);
       }
       names.push_back(weight);
+      firstName = std::min(firstName, j);
+      lastName = j;
       if (endsName(written)) {
         closed = true;
         break;
@@ -282,22 +391,29 @@ void titledNames(std::string_view reading, const std::vector<Word>& all, const N
       weak += weight == Weight::weak ? 1 : 0;
     }
     const std::size_t faint = names.size() - strong - weak;
-    const bool isName = strong > 0 || (weak >= 1 && weak + faint >= 2) ||
-                        (weak + faint >= 1 && (titleRoles & role::strongTitle));
+    const bool isName =
+        strong > 0 || (weak >= 1 && weak + faint >= 2) || (weak + faint >= 1 && (titleRoles & role::strongTitle));
     if (!isName) continue;
     (names.size() >= 2 ? found.full : found.single) = true;
+    if (firstName < all.size()) {
+      const bool colon = all[start - 1].text.ends_with(':');
+      out.spot(labelled || colon ? "nome.rotulo" : titleRule(titleRoles, all[start - 1].key), bareBegin(all[firstName]),
+               bareEnd(all[lastName]));
+    }
   }
 }
 
 // "Paciente: Ana Lima D’Ávila" leaves "[NOME] D'Ávila" once the label and
 // the words the de-identifier could read are gone; "Souza‐Lima" leaves "[NOME]-Lima".
-void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, NameGroups& found) {
+void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, NameGroups& found, Reporter& out) {
   static constexpr std::string_view token = "[NOME]";
   for (std::size_t at = reading.find(token); at != std::string_view::npos; at = reading.find(token, at + 1)) {
     std::string_view rest = reading.substr(at + token.size());
     if (rest.size() >= 2 && (rest[0] == '-' || rest[0] == '\'') && rest[1] != ' ' && rest[1] != '\n' &&
         !(rest[1] >= '0' && rest[1] <= '9')) {
       found.full = true;
+      const auto tail = rest.substr(0, rest.find_first_of(" \t\r\n,;"));
+      out.spot("nome.resto", at, at + token.size() + tail.size());
       continue;
     }
     // Surname first, as hospital systems print it: "SOUZA, MARIA" leaves
@@ -318,20 +434,26 @@ void nameLeftAfterToken(std::string_view reading, const NameLexicon* lexicon, Na
       if (knownName && (isTitleCase(word) || isCapitals(word)) &&
           weigh(word, NameLexicon::folded(word), true, lexicon) != Weight::none) {
         found.full = true;
+        const auto wordAt = static_cast<std::size_t>(word.data() - reading.data());
+        out.spot("nome.resto", at, wordAt + word.size());
       }
       continue;
     }
-    if (weigh(word, NameLexicon::folded(word), false, lexicon) != Weight::none) found.full = true;
+    if (weigh(word, NameLexicon::folded(word), false, lexicon) != Weight::none) {
+      found.full = true;
+      const auto wordAt = static_cast<std::size_t>(word.data() - reading.data());
+      out.spot("nome.resto", at, wordAt + word.size());
+    }
   }
 }
 
 }  // namespace
 
-void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
-               StrictReading::Findings& findings) {
+void findNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
   NameGroups found;
-  titledNames(reading, all, lexicon, found);
-  nameLeftAfterToken(reading, lexicon, found);
+  auto& findings = out.findings();
+  titledNames(reading, all, lexicon, found, out);
+  nameLeftAfterToken(reading, lexicon, found, out);
   if (found.full) {
     addHard(findings, "PATIENT_FULL_NAME");
   } else if (found.single) {

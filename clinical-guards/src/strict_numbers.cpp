@@ -63,8 +63,8 @@ std::optional<Element> elementAt(std::string_view text, std::size_t at) {
   if (element.fraction == 0) {
     const auto rest = text.substr(end);
     const std::size_t mark = rest.starts_with("\u00BA") || rest.starts_with("\u00AA") ? 2
-                             : rest.starts_with('o') || rest.starts_with('a')          ? 1
-                                                                                       : 0;
+                             : rest.starts_with('o') || rest.starts_with('a')         ? 1
+                                                                                      : 0;
     if (mark > 0 && rest.size() > mark + 1 && isJoinCharacter(rest[mark]) && isDigit(rest[mark + 1])) end += mark;
   }
   element.end = end;
@@ -135,7 +135,39 @@ int visibleDigits(const Chain& chain) {
   return count;
 }
 
+// Up to `bytes` before `at`, starting on a character boundary.
+std::string_view before(std::string_view text, std::size_t at, std::size_t bytes);
+
+// A series of measurements: groups of at most three digits after a vital-sign
+// or laboratory label in the same clause, or followed by a unit ("Glicemias
+// capilares 192 105 96 181 mg/dL", "FC 170 141 163 bpm").
+bool isMeasureSeries(std::string_view text, const Chain& chain) {
+  for (const auto& element : chain.elements) {
+    if (element.mask || element.digits > 3) return false;
+  }
+  std::size_t next = chain.elements.back().end;
+  while (next < text.size() && isBlank(text[next])) ++next;
+  std::size_t nextEnd = next;
+  while (nextEnd < text.size() && !isBlank(text[nextEnd]) && text[nextEnd] != '\n') ++nextEnd;
+  if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return true;
+  auto clause = before(text, chain.elements.front().begin, 48);
+  if (const auto stop = clause.find_last_of(".;\n"); stop != std::string_view::npos) clause.remove_prefix(stop + 1);
+  for (std::size_t from = 0; from < clause.size();) {
+    while (from < clause.size() && isBlank(clause[from])) ++from;
+    std::size_t to = from;
+    while (to < clause.size() && !isBlank(clause[to])) ++to;
+    if (to > from) {
+      const auto k = key(clause.substr(from, to - from));
+      if (roles(k) & role::documentCue) return false;
+      if (roles(k) & role::measureLabel) return true;
+    }
+    from = to;
+  }
+  return false;
+}
+
 bool spreadIdentifier(std::string_view text, const Chain& chain) {
+  if (isMeasureSeries(text, chain)) return false;
   int masks = 0;
   int decimals = 0;
   int singles = 0;
@@ -160,7 +192,13 @@ bool spreadIdentifier(std::string_view text, const Chain& chain) {
   const auto groups = layout(chain);
   const bool mobileLayout =
       groups == std::vector<int>{1, 4, 4} || groups == std::vector<int>{5, 4} || groups == std::vector<int>{1, 8};
-  return mobileLayout && masks == 0 && decimals == 0 && !allSlashLike && text[chain.elements.front().begin] == '9';
+  if (mobileLayout && masks == 0 && decimals == 0 && !allSlashLike && text[chain.elements.front().begin] == '9') {
+    return true;
+  }
+  // Nine digits from a 9 in blank-separated groups of any size: a mobile read out in pairs ("98 12 21 84 5").
+  const bool blanksOnly = std::all_of(chain.joins.begin(), chain.joins.end(), isBlankOnly);
+  return blanksOnly && masks == 0 && decimals == 0 && visible == 9 && chain.elements.size() <= 5 &&
+         text[chain.elements.front().begin] == '9';
 }
 
 // Up to `bytes` before `at`, starting on a character boundary.
@@ -189,9 +227,7 @@ bool afterDateCue(std::string_view text, std::size_t at) {
   return cue.search(before(text, at, 32));
 }
 
-bool isYear(const Element& element) {
-  return element.digits == 4 && element.value >= 1900 && element.value <= 2099;
-}
+bool isYear(const Element& element) { return element.digits == 4 && element.value >= 1900 && element.value <= 2099; }
 bool isDayOrMonth(const Element& element) { return element.digits >= 1 && element.digits <= 2 && element.value >= 1; }
 bool dayAndMonth(long a, long b) { return (a <= 31 && b <= 12) || (a <= 12 && b <= 31); }
 
@@ -232,14 +268,16 @@ bool hasShortYearDate(std::string_view text, const Chain& chain) {
   if (year.digits != 2 || day.value < 1 || day.value > 31 || month.value < 1 || month.value > 12) return false;
   // "06-12-18h" are hours.
   const auto rest = after(text, year.end, 3);
-  if (!rest.empty() && (rest[0] == 'h' || rest[0] == 'H' || (isBlank(rest[0]) && rest.size() > 1 && (rest[1] == 'h' || rest[1] == 'H') && (rest.size() == 2 || !isAsciiLetter(rest[2]))))) {
+  if (!rest.empty() && (rest[0] == 'h' || rest[0] == 'H' ||
+                        (isBlank(rest[0]) && rest.size() > 1 && (rest[1] == 'h' || rest[1] == 'H') &&
+                         (rest.size() == 2 || !isAsciiLetter(rest[2]))))) {
     return false;
   }
   return (day.digits == 2 && month.digits == 2) || afterDateCue(text, day.begin);
 }
 
 // "3 de maio de 2020", "3 mai. 2020", "1º de janeiro de 2020", "3/mai/20".
-bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
+bool hasWrittenDate(std::string_view text, const std::vector<Word>& all, Reporter& out) {
   static const Regex date = Regex::fixed(
       R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:h\b|horas?|mg|ml|kg|anos?|dias?|meses|%))))");
   // The month may stand inside a word: "3/mai/2020".
@@ -263,11 +301,21 @@ bool hasWrittenDate(std::string_view text, const std::vector<Word>& all) {
     if (!holdsMonth(word)) continue;
     const auto lead = before(text, word.offset, 16);
     const auto start = static_cast<std::size_t>(lead.data() - text.data());
-    if (date.search(after(text, start, lead.size() + word.text.size() + 24))) return true;
+    const auto window = after(text, start, lead.size() + word.text.size() + 24);
+    const auto dates = date.findAll(window);
+    if (!dates.empty()) {
+      if (out.identifier("data.extenso", start + dates.front().whole.begin, start + dates.front().whole.end))
+        return true;
+      continue;
+    }
     // The month may follow a separator inside the word ("05/mai/2020" is taken above).
     std::size_t monthAt = word.offset;
     while (monthAt < word.offset + word.text.size() && !isAsciiLetter(text[monthAt])) ++monthAt;
-    if (monthYear.search(after(text, monthAt, word.text.size() + 16))) return true;
+    const auto monthYears = monthYear.findAll(after(text, monthAt, word.text.size() + 16));
+    if (!monthYears.empty() && out.identifier("data.mes_ano", monthAt + monthYears.front().whole.begin,
+                                              monthAt + monthYears.front().whole.end)) {
+      return true;
+    }
   }
   return false;
 }
@@ -291,13 +339,16 @@ bool hasMonthAndYear(std::string_view text, const Chain& chain) {
   std::size_t nextEnd = next;
   while (nextEnd < text.size() && (isAsciiLetter(text[nextEnd]) || text[nextEnd] == '%')) ++nextEnd;
   if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return false;
+  // The expiry of a medicine dates no one: "validade 12/2026", "lote 123 val. 05/2025".
+  static const Regex expiry = Regex::fixed(R"((?i)\b(?:validade|val|vence|vencimento|venc|lote|fab|fabrica[cç][aã]o)\b[\h:.\-]*$)");
+  if (expiry.search(before(text, month.begin, 24))) return false;
   return month.digits == 2 || afterDateCue(text, month.begin);
 }
 
 // "pront. 12345", "matrícula: 4521", "registro hospitalar 45.321", "atendimento nº 8812".
-bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
+bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all, Reporter& out) {
   static const Regex labelled = Regex::fixed(
-      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|matr\.?|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc))?[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
+      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|matr\.?|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc|m[eé]dico|cl[ií]nico|d[oa]\h+\p{L}{2,12}|\p{L}{3,12}(?=\h+n[ºo°]))){0,2}[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
   static const Regex numbered =
       Regex::fixed(R"((?i)^(?:atendimento|ficha)\h*(?:n[ºo°]?\.?|n[uú]mero|#)\h*:?\h*\d{2,})");
   for (const auto& word : all) {
@@ -306,9 +357,15 @@ bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
     for (const auto& match : labelled.findAll(window)) {
       int digits = 0;
       for (std::size_t at = match.whole.begin; at < match.whole.end; ++at) digits += isDigit(window[at]) ? 1 : 0;
-      if (digits >= 2) return true;
+      if (digits >= 2 &&
+          out.identifier("numero.prontuario", word.offset + match.whole.begin, word.offset + match.whole.end)) {
+        return true;
+      }
     }
-    if (numbered.search(window)) return true;
+    for (const auto& match : numbered.findAll(window)) {
+      if (out.identifier("numero.prontuario", word.offset + match.whole.begin, word.offset + match.whole.end))
+        return true;
+    }
   }
   return false;
 }
@@ -316,7 +373,7 @@ bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all) {
 // Documents and record numbers the de-identifier does not know, with a number
 // long enough to point at someone: "RG 12345", "ID: 4567", "cartão SUS 4567",
 // "código do paciente 4567", "nº do atendimento 12345", "título de eleitor 4567".
-bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all) {
+bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all, Reporter& out) {
   static const Regex labelled = Regex::fixed(
       R"((?i)^(?:id|cpf|cns|rg|cnh|passaporte|nis|pis|pasep|ctps|senha|sus|cart[aã]o(?:\h+(?:do\h+)?sus|\h+nacional\h+de\h+sa[uú]de)?|t[ií]tulo\h+(?:de\h+)?eleitor|c[oó]d(?:igo|\.)?\h+(?:(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro))|(?:n[ºo°]\.?|n[uú]mero)\h*(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro|cart[aã]o|documento)|atendimento|ficha)\b[\h:#.\-]*(?:n[ºo°]\.?\h*)?[\h:#\-]*(?:[A-Za-z]{1,3}[\-.]?)?(\d(?:[\d.\-/]*\d)?)(?!\h*(?:anos?|a\b|meses|m\b|dias?|d\b|semanas?|kg|g\b|mg|ml|cm|%|h\b|horas?|vezes|x\b)))");
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -349,14 +406,27 @@ bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all) {
       const auto digits = std::count_if(number.begin(), number.end(), isDigit);
       // A year alone ("atendimento 2023") dates, it does not number.
       const bool year = number.size() == 4 && (number.starts_with("19") || number.starts_with("20"));
-      if (digits >= 4 && !year) return true;
+      if (digits >= 4 && !year &&
+          out.identifier("numero.documento", word.offset + match.whole.begin, word.offset + match.groups[0].end)) {
+        return true;
+      }
     }
   }
   return false;
 }
 
+// A vehicle plate, old or Mercosul: "ABC-1234", "ABC1D23".
+bool hasPlate(std::string_view text, Reporter& out) {
+  if (text.find_first_of("0123456789") == std::string_view::npos) return false;
+  static const Regex plate = Regex::fixed(R"(\b[A-Z]{3}-?\d[A-Z0-9]\d{2}\b)");
+  for (const auto& match : plate.findAll(text)) {
+    if (out.identifier("numero.placa", match.whole.begin, match.whole.end)) return true;
+  }
+  return false;
+}
+
 // "prontuário 12 345" leaves "[PRONTUARIO] 345"; a number on the next line as well.
-bool hasRecordContinued(std::string_view text) {
+bool hasRecordContinued(std::string_view text, Reporter& out) {
   static constexpr std::string_view token = "[PRONTUARIO]";
   for (std::size_t at = text.find(token); at != std::string_view::npos; at = text.find(token, at + 1)) {
     std::size_t next = at + token.size();
@@ -371,27 +441,41 @@ bool hasRecordContinued(std::string_view text) {
     std::size_t digits = 0;
     while (next + digits < text.size() && isDigit(text[next + digits])) ++digits;
     const bool letterAfter = next + digits < text.size() && isAsciiLetter(text[next + digits]);
-    if (digits >= 2 && !letterAfter) return true;
+    if (digits >= 2 && !letterAfter && out.identifier("numero.prontuario_resto", at, next + digits)) return true;
   }
   return false;
 }
 
+// Which rule a chain of numbers breaks, empty when none.
+std::string_view chainRule(std::string_view reading, const Chain& chain) {
+  if (spreadIdentifier(reading, chain)) {
+    const auto groups = layout(chain);
+    if (groups == std::vector<int>{3, 3, 3, 2}) return "numero.cpf";
+    if (reading[chain.elements.front().begin] == '9' &&
+        visibleDigits(chain) == 9) {
+      return "contato.celular";
+    }
+    return "numero.espalhado";
+  }
+  if (hasFullNumericDate(chain)) return "data.numerica";
+  if (hasShortYearDate(reading, chain)) return "data.ano_curto";
+  if (hasMonthAndYear(reading, chain)) return "data.mes_ano";
+  if (visibleDigits(chain) >= 7 && afterDocumentCue(reading, chain)) return "contato.telefone_rotulo";
+  return {};
+}
+
 }  // namespace
 
-void findNumbers(std::string_view reading, const std::vector<Word>& all, StrictReading::Findings& findings) {
-  if (hasRecordContinued(reading) || hasLabelledRecord(reading, all) || hasWrittenDate(reading, all) ||
-      hasLabelledDocument(reading, all)) {
-    findings.identifierRemains = true;
+void findNumbers(std::string_view reading, const std::vector<Word>& all, Reporter& out) {
+  if (hasRecordContinued(reading, out) || hasLabelledRecord(reading, all, out) || hasWrittenDate(reading, all, out) ||
+      hasLabelledDocument(reading, all, out) || findDates(reading, all, out) || hasPlate(reading, out)) {
     return;
   }
   for (const auto& chain : chains(reading)) {
     if (chain.elements.size() < 2) continue;
-    if (spreadIdentifier(reading, chain) || hasFullNumericDate(chain) || hasShortYearDate(reading, chain) ||
-        hasMonthAndYear(reading, chain) ||
-        (visibleDigits(chain) >= 7 && afterDocumentCue(reading, chain))) {
-      findings.identifierRemains = true;
-      return;
-    }
+    const auto rule = chainRule(reading, chain);
+    if (rule.empty()) continue;
+    if (out.identifier(rule, chain.elements.front().begin, chain.elements.back().end)) return;
   }
 }
 

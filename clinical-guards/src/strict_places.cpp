@@ -9,7 +9,7 @@ namespace kv::strict {
 
 namespace {
 
-bool hasEmail(std::string_view reading) {
+bool hasEmail(std::string_view reading, Reporter& out) {
   // One pass for "@", the word "at" and "arroba" in any case; the pattern decides.
   bool marked = reading.find('@') != std::string_view::npos;
   const auto lower = [&](std::size_t at) { return at < reading.size() ? static_cast<char>(reading[at] | 0x20) : ' '; };
@@ -24,7 +24,10 @@ bool hasEmail(std::string_view reading) {
   // The at sign spelt out ("at", "arroba", bracketed or between blanks), and so the dot.
   static const Regex email = Regex::fixed(
       R"((?i)[\p{L}\p{N}._%+\-]+\h*(?:@|[(\[{]\h*(?:at|arroba)\h*[)\]}]|\h(?:at|arroba)\h)\h*[\p{L}\p{N}\-]+(?:\h*(?:\.|[(\[{]\h*(?:dot|ponto)\h*[)\]}]|\h(?:dot|ponto)\h)\h*[\p{L}\p{N}\-]+)+)");
-  return email.search(reading);
+  for (const auto& match : email.findAll(reading)) {
+    if (out.identifier("contato.email", match.whole.begin, match.whole.end)) return true;
+  }
+  return false;
 }
 
 bool isNumber(std::string_view word) {
@@ -33,8 +36,8 @@ bool isNumber(std::string_view word) {
   while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') ++digits;
   // "123", "123A", "45-B"
   return digits >= 1 && digits <= 5 &&
-         (digits == word.size() || (word.size() - digits <= 2 && word.find_first_of("0123456789", digits) ==
-                                                                         std::string_view::npos));
+         (digits == word.size() ||
+          (word.size() - digits <= 2 && word.find_first_of("0123456789", digits) == std::string_view::npos));
 }
 
 bool isRomanNumeral(std::string_view word) {
@@ -43,23 +46,27 @@ bool isRomanNumeral(std::string_view word) {
 
 // A number right after the street word, then the house: "Rua 15, 300",
 // "Rua 7 nº 120", "Quadra 5 Lote 12".
-bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
-  if (i + 2 >= all.size() || !isNumber(withoutFinalPeriod(bare(all[i + 1].text)))) return false;
+// Gives the index of the house number's word, 0 when there is none.
+std::size_t numberedStreet(const std::vector<Word>& all, std::size_t i) {
+  if (i + 2 >= all.size() || !isNumber(withoutFinalPeriod(bare(all[i + 1].text)))) return 0;
   std::size_t house = i + 2;
   const std::string& marker = all[house].key;
   const bool comma = all[i + 1].text.ends_with(',');
-  if (marker == "n" || marker == "no" || marker == "numero" || marker == "num" || marker == "casa" ||
-      marker == "km" ||
+  if (marker == "n" || marker == "no" || marker == "numero" || marker == "num" || marker == "casa" || marker == "km" ||
       marker == "lote" || marker == "lt" || marker == "bloco" || marker == "bl" || all[house].text == "nº" ||
       all[house].text == "Nº") {
     ++house;
   } else if (!comma) {
-    return false;
+    return 0;
   }
-  if (house >= all.size()) return false;
+  if (house >= all.size()) return 0;
   const auto number = withoutFinalPeriod(bare(all[house].text));
   const bool measure = house + 1 < all.size() && (all[house + 1].roles & role::unit);
-  return isNumber(number) && !measure;
+  return isNumber(number) && !measure ? house : 0;
+}
+
+std::size_t wordEnd(const Word& word) {
+  return word.offset + bare(word.text).size() + (bare(word.text).data() - word.text.data());
 }
 
 // A street word, then a name (capitalised words, connectors, "7 de Setembro",
@@ -67,9 +74,8 @@ bool numberedStreet(const std::vector<Word>& all, std::size_t i) {
 // Flores, 123", "Av. Paulista 1000", "RUA SETE DE SETEMBRO Nº 45". A name in
 // lower case counts only after a connector ("rua das flores 123"): "caiu na
 // rua 2 dias" or "morador de rua há 5 anos" are prose.
-bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) {
-  static const std::vector<std::string_view> abbreviated = {"r",   "av",  "tv",  "trav", "al",
-                                                            "pca", "pc", "rod", "estr"};
+bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
+  static const std::vector<std::string_view> abbreviated = {"r", "av", "tv", "trav", "al", "pca", "pc", "rod", "estr"};
   // Abbreviations that, unlike "AL", stand for nothing else before a capitalised name and a number.
   static const std::vector<std::string_view> bareAbbreviated = {"av", "trav", "rod", "estr", "r"};
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -84,7 +90,10 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
           isTitleCase(withoutFinalPeriod(bare(all[i + 1].text)));
       if (!bareAllowed) continue;
     }
-    if (numberedStreet(all, i)) return true;
+    if (const auto house = numberedStreet(all, i); house > 0) {
+      if (out.identifier("endereco.logradouro", all[i].offset, wordEnd(all[house]))) return true;
+      continue;
+    }
 
     int nameWords = 0;
     bool lowerCaseName = false;
@@ -99,7 +108,9 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
           ++nameWords;
           continue;
         }
-        if (nameWords > 0 && !measure) return true;
+        if (nameWords > 0 && !measure && out.identifier("endereco.logradouro", all[i].offset, wordEnd(all[j]))) {
+          return true;
+        }
         break;
       }
       if (roles(folded) & role::connector) {
@@ -107,15 +118,14 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
         continue;
       }
       if (nameWords > 0 && (folded == "n" || folded == "no" || folded == "numero" || folded == "num" ||
-                            folded == "km" ||
-                            written == "-" || written == "nº" || written == "Nº")) {
+                            folded == "km" || written == "-" || written == "nº" || written == "Nº")) {
         continue;
       }
       const bool titled = isTitleCase(word) && !(roles(folded) & role::notAName);
       // In capitals a short common word ("RUA COM 3 FILHOS") is prose, not a street name.
-      const bool capitals = isCapitals(word) && !(roles(folded) & role::notAName) &&
-                            (isRomanNumeral(word) || folded.size() > 3 ||
-                             listing(word, lexicon) != NameLexicon::Listing::common);
+      const bool capitals =
+          isCapitals(word) && !(roles(folded) & role::notAName) &&
+          (isRomanNumeral(word) || folded.size() > 3 || listing(word, lexicon) != NameLexicon::Listing::common);
       const bool lower = lowerCaseName && isLowerCase(word) && !(roles(folded) & (role::notAName | role::unit));
       if (!titled && !capitals && !lower) break;
       ++nameWords;
@@ -127,9 +137,78 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon) 
 
 }  // namespace
 
-void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
-                StrictReading::Findings& findings) {
-  if (hasEmail(reading) || hasStreetAddress(all, lexicon)) findings.identifierRemains = true;
+// Profile addresses with a path or a handle ("instagram.com/maria.souza",
+// "facebook/joao.farias", "https://x.com/ana") and social handles ("@maria_77").
+bool hasOnlineIdentifier(std::string_view reading, const std::vector<Word>& all, Reporter& out) {
+  if (reading.find('/') == std::string_view::npos && reading.find('@') == std::string_view::npos) return false;
+  static const Regex url = Regex::fixed(
+      R"((?i)\b(?:https?://)?(?:www\.)?(?:[a-z0-9\-]+\.)+(?:com|br|net|org|me|app|io|tv|link|site|blog)(?:\.[a-z]{2})?/[^\s/]*[a-z0-9_][^\s]*)");
+  static const Regex profile = Regex::fixed(
+      R"((?i)\b(?:instagram|insta|facebook|face|fb|tiktok|twitter|linkedin|youtube|kwai|threads|wa\.me|t\.me)(?:\.com)?/[a-z0-9_.\-]{2,})");
+  static const Regex handle = Regex::fixed(R"((?<![\p{L}\p{N}._%+\-])@[A-Za-z0-9_][A-Za-z0-9_.]{2,29}\b)");
+  // Both are one word: judge only the words that hold a slash or an at sign.
+  for (const auto& word : all) {
+    const auto text = word.text;
+    const bool slash = text.find('/') != std::string_view::npos;
+    const bool at = text.find('@') != std::string_view::npos;
+    if (!slash && !at) continue;
+    if (slash && text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
+      for (const auto* pattern : {&url, &profile}) {
+        for (const auto& match : pattern->findAll(text)) {
+          if (out.identifier("contato.url", word.offset + match.whole.begin, word.offset + match.whole.end)) return true;
+        }
+      }
+    }
+    if (at) {
+      for (const auto& match : handle.findAll(text)) {
+        if (out.identifier("contato.perfil", word.offset + match.whole.begin, word.offset + match.whole.end)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool isNumberOrLetter(std::string_view word) {
+  word = withoutFinalPeriod(bare(word));
+  return isNumber(word) || (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z');
+}
+
+// Units of a dwelling, two in a row ("Q. 17 L. 13", "Bloco A apto 302", "casa 3
+// fundos"), a Brasília sector code with its number ("SQN 208"), and a rural
+// property with its name ("Sítio Boa Esperança").
+bool hasDwelling(const std::vector<Word>& all, Reporter& out) {
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    const unsigned r = all[i].roles;
+    if (r & role::ruralProperty) {
+      const auto plain = withoutFinalPeriod(bare(all[i].text));
+      std::size_t j = i + 1;
+      while (j < all.size() && (all[j].roles & role::connector)) ++j;
+      if ((isTitleCase(plain) || isCapitals(plain)) && j < all.size() && !(all[j].roles & role::notAName) &&
+          (isTitleCase(withoutFinalPeriod(bare(all[j].text))) || isCapitals(withoutFinalPeriod(bare(all[j].text))))) {
+        if (out.identifier("endereco.rural", all[i].offset, wordEnd(all[j]))) return true;
+        continue;
+      }
+    }
+    if (!(r & role::dwellingUnit) || !isNumberOrLetter(all[i + 1].text)) continue;
+    if ((r & role::street) && isNumber(withoutFinalPeriod(bare(all[i + 1].text)))) {
+      if (out.identifier("endereco.unidade", all[i].offset, wordEnd(all[i + 1]))) return true;
+      continue;
+    }
+    if (i + 2 < all.size() && (all[i + 2].roles & role::dwellingUnit) &&
+        !(all[i + 1].text.ends_with('.') && !isNumber(withoutFinalPeriod(bare(all[i + 1].text))))) {
+      const bool numbered = i + 3 < all.size() && isNumberOrLetter(all[i + 3].text);
+      const std::size_t last = numbered ? i + 3 : i + 2;
+      if (out.identifier("endereco.unidade", all[i].offset, wordEnd(all[last]))) return true;
+    }
+  }
+  return false;
+}
+
+void findPlaces(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
+  if (hasEmail(reading, out) && !out.locating()) return;
+  if (hasStreetAddress(all, lexicon, out) && !out.locating()) return;
+  if (hasOnlineIdentifier(reading, all, out) && !out.locating()) return;
+  hasDwelling(all, out);
 }
 
 }  // namespace kv::strict

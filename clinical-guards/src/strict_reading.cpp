@@ -12,12 +12,7 @@ std::string normalised(std::string_view text) { return text::visibleForm(text); 
 namespace {
 
 Findings examineWith(std::string_view reading, const NameLexicon* lexicon) {
-  Findings findings;
-  const auto all = strict::words(reading);
-  strict::findNames(reading, all, lexicon, findings);
-  strict::findNumbers(reading, all, findings);
-  strict::findPlaces(reading, all, lexicon, findings);
-  return findings;
+  return strict::examineLocated(reading, lexicon, nullptr);
 }
 
 }  // namespace
@@ -28,3 +23,21 @@ Findings examine(std::string_view reading) { return examineWith(reading, nullptr
 Findings examine(std::string_view reading, const NameLexicon& lexicon) { return examineWith(reading, &lexicon); }
 
 }  // namespace kv::StrictReading
+
+namespace kv::strict {
+
+StrictReading::Findings examineLocated(std::string_view reading, const NameLexicon* lexicon,
+                                       std::vector<findings::Spot>* spots) {
+  StrictReading::Findings findings;
+  Reporter out(findings, spots);
+  const auto all = words(reading);
+  findNames(reading, all, lexicon, out);
+  findUntitledNames(reading, all, lexicon, out);
+  findNumbers(reading, all, out);
+  if (out.locating() || !findings.identifierRemains) findReadDigits(reading, all, out);
+  findPlaces(reading, all, lexicon, out);
+  if (out.locating() || !findings.identifierRemains) findStructures(reading, all, out);
+  return findings;
+}
+
+}  // namespace kv::strict

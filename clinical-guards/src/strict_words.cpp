@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
 
 #include "kv/core/regex.hpp"
 #include "kv/core/text.hpp"
@@ -13,92 +12,6 @@ namespace {
 
 using word_edges::isAsciiSeparator;
 using word_edges::sequenceLength;
-
-using Roles = std::unordered_map<std::string, unsigned>;
-
-void give(Roles& table, std::initializer_list<std::string_view> keys, unsigned roles) {
-  for (const auto key : keys) table[std::string(key)] |= roles;
-}
-
-const Roles& roleTable() {
-  static const Roles table = [] {
-    Roles t;
-    // The identity guard's titles, read the same way here.
-    give(t,
-         {"paciente", "pacientes", "pcte", "pct", "pac", "sr", "sra", "srta", "senhor", "senhora", "dona", "seu",
-          "menor", "menino", "menina", "crianca", "bebe", "lactente", "gestante", "puerpera", "idoso", "idosa",
-          "acompanhante", "mae", "pai"},
-         role::title | role::guardTitle);
-    // Relation words and phrases that introduce a person by name.
-    give(t,
-         {"responsavel", "resp", "genitora", "genitor", "avo", "bisavo", "tia", "tio", "irma", "irmao", "esposa",
-          "esposo", "marido", "neto", "neta", "cuidadora", "cuidador", "filho", "filha", "prima", "primo", "sobrinho",
-          "sobrinha", "padrasto", "madrasta", "companheiro", "companheira", "enteado", "enteada", "cunhado", "cunhada",
-          "sogra", "sogro", "nora", "genro", "madrinha", "padrinho", "d", "dna", "chamada", "chamado", "chama-se",
-          "nome", "apelido", "apelidada", "apelidado", "namorado", "namorada", "vizinho", "vizinha"},
-         role::title);
-    give(t, {"sr.a", "sr.ta", "sr.as"}, role::title);
-    give(t,
-         {"sr", "sra", "srta", "sr.a", "sr.ta", "sr.as", "senhor", "senhora", "dona", "d", "dna", "chamada", "chamado",
-          "chama-se"},
-         role::strongTitle);
-    give(t, {"sr", "sra", "srta", "sr.a", "sr.ta", "sr.as", "pac", "pct", "pcte", "d", "dna", "resp"},
-         role::abbreviation);
-    give(t, {"rn", "filho", "filha", "recem-nascido", "recem-nascida", "recem", "nome", "de", "se", "conhecida",
-             "conhecido"},
-         role::pairStart);
-    give(t, {"da", "de", "do", "dos", "das", "e"}, role::connector);
-    // The guard's non-names, then words of grammar that the word list also
-    // carries capitalised because place names begin with them ("Sem-Peixe").
-    give(t,
-         {"crohn", "parkinson", "alzheimer", "down", "cushing", "addison", "graves", "hashimoto", "kawasaki",
-          "guillain", "barre", "wilson", "hodgkin", "raynaud", "marfan", "turner", "glasgow", "apgar", "chagas",
-          "fallot", "osler", "gram", "doppler", "holter", "sofa", "curb", "hospital", "clinica", "uti", "hoje",
-          "ontem", "dr", "dra", "equipe", "plantonista", "sintetico", "sintetica", "alfa", "beta", "doutor",
-          "doutora"},
-         role::notAName);
-    give(t,
-         {"sem", "nao", "com", "em", "entre", "dentro", "fora", "me", "era", "fica", "passa", "volta", "sai", "ver",
-          "dar", "abaixo", "acima", "alem", "ate", "apos", "sob", "sobre", "desde", "para", "por", "pela", "pelo",
-          "pelas", "pelos", "muito", "pouco", "mais", "menos", "bem", "mal", "ja", "ainda", "sempre", "nunca",
-          "tambem", "so", "agora", "aqui", "ali", "la", "onde", "quando", "como", "que", "porque", "pois", "mas",
-          "ou", "nem", "o", "a", "os", "as", "um", "uma", "uns", "umas", "sua", "seus", "suas", "este", "esta",
-          "esse", "essa", "isso", "isto", "ele", "ela", "eles", "elas", "na", "no", "nas", "nos", "ao", "aos",
-          "num", "numa", "sim", "nada", "tudo", "todo", "toda", "todos", "todas", "outro", "outra", "mesmo",
-          "mesma", "cada", "qual", "quais", "ha", "foi", "estava", "tem", "teve"},
-         role::notAName);
-    give(t, {"pront", "prontuario", "matricula", "matr", "registro", "reg", "mrn", "atendimento", "ficha"},
-         role::recordLabel);
-    give(t,
-         {"rua", "r", "avenida", "av", "travessa", "tv", "trav", "alameda", "al", "praca", "pca", "pc", "rodovia", "rod",
-          "estrada", "estr", "largo", "viela", "beco", "ladeira", "quadra", "qd"},
-         role::street);
-    give(t,
-         {"janeiro", "fevereiro", "marco", "abril", "maio", "junho", "julho", "agosto", "setembro", "outubro",
-          "novembro", "dezembro", "jan", "fev", "mar", "abr", "mai", "jun", "jul", "ago", "set", "out", "nov", "dez"},
-         role::month);
-    give(t,
-         {"cpf", "cns", "rg", "sus", "cartao", "identidade", "documento", "doc", "tel", "telefone", "fone", "celular",
-          "cel", "contato", "whatsapp", "whats", "zap", "cep", "passaporte", "nis", "pis", "ctps"},
-         role::documentCue);
-    // Words that open a document or record number: "ID 4567", "nº do atendimento", "código do paciente".
-    give(t,
-         {"id", "cnh", "pasep", "senha", "titulo", "codigo", "cod", "no", "n", "n\u00B0", "numero", "atendimento",
-          "ficha"},
-         role::documentCue);
-    give(t,
-         {"em", "dia", "data", "nasc", "nascido", "nascida", "nascimento", "dn", "desde", "ate", "admissao", "alta",
-          "internado", "internada", "internacao", "obito", "dum", "dpp", "dt"},
-         role::dateCue);
-    give(t,
-         {"anos", "ano", "a", "meses", "mes", "m", "dias", "dia", "d", "semanas", "semana", "sem", "horas", "hora",
-          "h", "hs", "min", "minutos", "seg", "kg", "g", "mg", "mcg", "ml", "l", "cm", "mm", "ui", "vezes", "x",
-          "cp", "cps", "gotas", "gts", "comprimidos", "doses", "episodios", "mmhg", "bpm", "irpm", "%", "metros"},
-         role::unit);
-    return t;
-  }();
-  return table;
-}
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -161,33 +74,6 @@ std::string key(std::string_view word) {
     folded = text::replacingAll(text::replacingAll(folded, "\u00AA", "a"), "\u00BA", "o");
   }
   return folded;
-}
-
-unsigned roles(std::string_view key) {
-  const auto& table = roleTable();
-  const auto found = table.find(std::string(key));
-  return found == table.end() ? 0u : found->second;
-}
-
-unsigned pairRoles(std::string_view firstKey, std::string_view secondKey) {
-  static const std::unordered_map<std::string, unsigned> pairs = {
-      {"rn de", role::title | role::guardTitle | role::strongTitle},
-      {"rn da", role::title | role::guardTitle | role::strongTitle},
-      {"filho de", role::title | role::guardTitle | role::strongTitle},
-      {"filha de", role::title | role::guardTitle | role::strongTitle},
-      {"recem-nascido de", role::title | role::guardTitle | role::strongTitle},
-      {"recem-nascida de", role::title | role::guardTitle | role::strongTitle},
-      {"recem nascido", role::title | role::guardTitle},
-      {"nome e", role::title | role::guardTitle},
-      {"de nome", role::title | role::strongTitle},
-      {"se chama", role::title | role::strongTitle},
-      {"conhecida como", role::title | role::strongTitle},
-      {"conhecido como", role::title | role::strongTitle},
-      {"nome completo", role::title | role::strongTitle},
-      {"nome social", role::title | role::strongTitle},
-  };
-  const auto found = pairs.find(std::string(firstKey) + " " + std::string(secondKey));
-  return found == pairs.end() ? 0u : found->second;
 }
 
 bool isTitleCase(std::string_view word) {

@@ -1,0 +1,55 @@
+#pragma once
+// The one table of the words the privacy boundary reads by role: titles and
+// relation words, connectors, field labels, months, thoroughfare types, unit
+// words, document labels and measurement units. The identity guard and the
+// second reading both ask it, and the regular expressions that need a list
+// of these words build it from here.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::word_table {
+
+namespace role {
+inline constexpr unsigned title = 1u << 0;               // a name may follow: "paciente", "tia", "chamada"
+inline constexpr unsigned guardTitle = 1u << 1;          // one of the identity guard's own titles
+inline constexpr unsigned strongTitle = 1u << 2;         // only a name follows: "Sra.", "Dona", "chamada"
+inline constexpr unsigned abbreviation = 1u << 3;        // a title that may end with a period
+inline constexpr unsigned pairStart = 1u << 4;           // first word of a two-word title: "filho de"
+inline constexpr unsigned connector = 1u << 5;           // inside a name: "da", "dos", "e"
+inline constexpr unsigned notAName = 1u << 6;            // eponyms, scores, places and grammatical words
+inline constexpr unsigned recordLabel = 1u << 7;         // "pront.", "matrícula", "registro"
+inline constexpr unsigned street = 1u << 8;              // "Rua", "Av.", "Travessa", "Servidão"
+inline constexpr unsigned month = 1u << 9;               // "maio", "mai"
+inline constexpr unsigned documentCue = 1u << 10;        // "CPF", "RG", "tel", "celular"
+inline constexpr unsigned dateCue = 1u << 11;            // "em", "nascido", "DN"
+inline constexpr unsigned unit = 1u << 12;               // "anos", "mg", "h": a number with it is a measure
+inline constexpr unsigned guardNotAName = 1u << 13;      // the identity guard's own non-names
+inline constexpr unsigned guardAbbreviation = 1u << 14;  // the identity guard's titles written with a period
+inline constexpr unsigned personKey = 1u << 15;          // a field whose value is a person: "nome", "mãe", "titular"
+inline constexpr unsigned identifierKey = 1u << 16;  // a field whose value identifies: "cpf", "telefone", "endereço"
+inline constexpr unsigned clinicalHead = 1u << 17;   // a name after it is an eponym: "sinal de", "doença de"
+inline constexpr unsigned greeting = 1u << 18;       // "olá", "oi", "prezada"
+inline constexpr unsigned dwellingUnit = 1u << 19;   // "apto", "bloco", "casa", "lote", "quadra"
+inline constexpr unsigned ruralProperty = 1u << 20;  // "sítio", "fazenda", "chácara"
+inline constexpr unsigned measureLabel = 1u << 21;   // vital signs and laboratory: "FC", "glicemia", "diurese"
+inline constexpr unsigned careEvent = 1u << 22;      // a day and month after it is a date: "consulta", "cirurgia"
+// A thoroughfare type that is also an ordinary word: "via", "acesso".
+inline constexpr unsigned commonStreet = 1u << 23;
+// The name after it is the clinician's: "Dr.", "Enf.", "Profa.".
+inline constexpr unsigned clinician = 1u << 24;
+}  // namespace role
+
+// Roles of a key (folded, without its final period).
+unsigned roles(std::string_view key);
+// Roles of a two-word title ("filho de", "se chama"), 0 when the pair is none.
+unsigned pairRoles(std::string_view firstKey, std::string_view secondKey);
+
+// The keys holding every one of `wanted` roles.
+std::vector<std::string> keysWith(unsigned wanted);
+// An ICU alternation of the keys with a role, longest first, each letter
+// matching its accented forms too: "cart[aáàâã][oóòôõ]o|cpf|...".
+std::string alternation(unsigned wanted);
+
+}  // namespace kv::word_table
