@@ -3,8 +3,9 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// The approval-gated workflow: a command line, the explicit consent, the
-// phase of the current run with its approval, the reply, and the run panel.
+// The approval-gated workflow: a command line, the clinical text with what
+// refused it, the explicit consent, the phase of the current run with its
+// approval, the reply, and the run panel.
 Grupo {
     objectName: "ferramentaFluxo"
     titulo: "Fluxo com aprovação a cada passo"
@@ -55,6 +56,115 @@ Grupo {
             icone: "arrow.right"
             text: "Abrir fluxo com o pedido"
             onClicked: Workspace.abrirFluxoComPedido()
+        }
+    }
+
+    // The clinical text of a request: written here, or left here by a request
+    // the boundary refused, with what refused it marked in place.
+    Column {
+        id: blocoTexto
+        Layout.fillWidth: true
+        spacing: 6
+        readonly property var ferramenta: Workspace.ferramentaFluxo
+        readonly property bool marcado: ferramenta.marcas.length > 0
+
+        Text {
+            text: "Texto"
+            color: Theme.inkSuave
+            font.family: Theme.familia
+            font.pointSize: Theme.pequeno
+            font.weight: Font.DemiBold
+        }
+        Editor {
+            id: editorTexto
+            objectName: "editorTexto"
+            width: blocoTexto.width
+            implicitHeight: 140
+            rotulo: "Texto"
+            text: blocoTexto.ferramenta.texto
+            onEditado: (texto) => blocoTexto.ferramenta.texto = texto
+            MarcasNoTexto {
+                documento: editorTexto.area.textDocument
+                trechos: blocoTexto.ferramenta.marcas
+                fundo: Theme.warnClaro
+                sublinhado: Theme.warn
+            }
+        }
+
+        // One line per finding, each reachable by Tab and read out by a
+        // screen reader; the text of the finding itself is only in the editor.
+        Column {
+            id: listaAchados
+            objectName: "listaAchados"
+            visible: blocoTexto.ferramenta.achados.count > 0
+            width: blocoTexto.width
+            spacing: 2
+            Accessible.role: Accessible.List
+            Accessible.name: "Achados que impediram o envio"
+            Texto {
+                width: listaAchados.width
+                color: Theme.inkSuave
+                text: blocoTexto.marcado ? "O que impediu o envio está marcado no texto:"
+                                         : "O que impediu o envio (o texto mudou desde então):"
+            }
+            Repeater {
+                model: blocoTexto.ferramenta.achados
+                delegate: Rectangle {
+                    required property int index
+                    required property string rotulo
+                    required property string tipo
+                    objectName: "achado" + index
+                    width: listaAchados.width
+                    height: linhaAchado.implicitHeight + 8
+                    radius: 6
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: rotulo
+                    Accessible.description: "Achado " + (index + 1) + " de " + blocoTexto.ferramenta.achados.count
+                                            + " · " + tipo
+                    color: activeFocus ? Theme.tealClaro : Theme.transparente
+                    border.width: activeFocus ? Theme.larguraFoco : 0
+                    border.color: Theme.foco
+                    Texto {
+                        id: linhaAchado
+                        x: 8
+                        width: parent.width - 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "• " + rotulo
+                    }
+                }
+            }
+        }
+
+        Flow {
+            width: blocoTexto.width
+            spacing: 12
+            Botao {
+                objectName: "trocarAchados"
+                visible: blocoTexto.marcado
+                icone: "eye.slash"
+                text: "Trocar achados por marcadores"
+                onClicked: blocoTexto.ferramenta.trocarAchadosPorMarcadores()
+            }
+            Botao {
+                objectName: "desfazerTroca"
+                visible: blocoTexto.ferramenta.podeDesfazer
+                text: "Desfazer"
+                onClicked: blocoTexto.ferramenta.desfazerTroca()
+            }
+            Botao {
+                objectName: "enviarTexto"
+                icone: "arrow.right"
+                text: "Abrir fluxo com o texto"
+                onClicked: Workspace.enviarTexto()
+            }
+        }
+        Texto {
+            objectName: "avisoTroca"
+            visible: blocoTexto.ferramenta.podeDesfazer
+            width: blocoTexto.width
+            color: Theme.inkSuave
+            text: "Só o que foi achado foi trocado por marcadores; leia o texto antes de enviar de novo. O envio ainda pede o consentimento e a aprovação de cada passo."
         }
     }
 
