@@ -4,6 +4,7 @@
 #include <string>
 
 #include "WorkspaceModel.hpp"
+#include "kv/agents/workflow.hpp"
 #include "kv/clinical-guards/agent_consent.hpp"
 #include "kv/clinical-guards/excerpt_findings.hpp"
 #include "qt_printers.hpp"

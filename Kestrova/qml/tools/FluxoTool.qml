@@ -81,6 +81,10 @@ Grupo {
             width: blocoTexto.width
             implicitHeight: 140
             rotulo: "Texto"
+            descricao: blocoTexto.marcado
+                       ? "Trechos marcados no texto: " + blocoTexto.ferramenta.marcas.length
+                         + ". A lista do que foi achado vem logo abaixo."
+                       : ""
             text: blocoTexto.ferramenta.texto
             onEditado: (texto) => blocoTexto.ferramenta.texto = texto
             MarcasNoTexto {
