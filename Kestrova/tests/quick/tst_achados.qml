@@ -56,6 +56,14 @@ Item {
             waitForRendering(espaco)
         }
 
+        // With captures asked for, what the physician sees at this point.
+        function capturar(nome) {
+            if (Apoio.capturas === "")
+                return
+            waitForRendering(espaco)
+            grabImage(espaco).save(Apoio.capturas + "/" + nome + ".png")
+        }
+
         function digitar(texto) {
             for (var i = 0; i < texto.length; ++i)
                 keyClick(texto[i])
@@ -82,6 +90,7 @@ Item {
             var marca = Workspace.ferramentaFluxo.marcas[0]
             verify(recusado.substring(marca.inicio, marca.fim).indexOf("Stella") >= 0
                    || recusado.substring(marca.inicio, marca.fim).indexOf("Albuquerque") >= 0)
+            capturar("achadosMarcados")
 
             // From the editor, Tab reaches each finding's line, then the replacement.
             editor.area.forceActiveFocus(Qt.TabFocusReason)
@@ -103,6 +112,7 @@ Item {
             tryVerify(function() { return aviso.visible })
             verify(aviso.text.indexOf("Só o que foi achado foi trocado por marcadores; leia o texto antes de enviar de novo.") === 0)
             verify(!achar(ferramenta, "trocarAchados").visible)
+            capturar("achadosTrocados")
             // Nothing was sent: the reply is still the refusal and no run opened.
             compare(Workspace.transcricao,
                     "O pedido não atravessou a fronteira. Envie só texto desidentificado, com consentimento.")
