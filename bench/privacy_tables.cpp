@@ -42,10 +42,12 @@ int main(int argc, char** argv) {
     if (c.twin.empty()) continue;
     auto& twin = twins[std::string(c.family)];
     ++twin.second;
-    twin.first += refused(c.twin) ? 1 : 0;
+    // A plain twin is handled when refused or de-identified by the first reading.
+    const auto issued = ExcerptIssuer::issue(c.twin, consent, cursor, true);
+    twin.first += !issued || issued->text() != c.twin ? 1 : 0;
   }
   for (const auto& [family, counts] : forms) {
-    std::printf("%-10s disguised refused %2d/%2d   twins refused %2d/%2d\n", family.c_str(), counts.first,
+    std::printf("%-10s disguised refused %2d/%2d   twins handled %2d/%2d\n", family.c_str(), counts.first,
                 counts.second, twins[family].first, twins[family].second);
   }
   int cleanRefused = 0;

@@ -106,7 +106,8 @@ bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter&
     const auto& word = all[i];
     const auto text = word.text;
     const bool digit = text.find_first_of("0123456789") != std::string_view::npos;
-    const bool letter = std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    const bool letter =
+        std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
     if (digit && letter && mayBeCompactDate(text)) {
       for (std::size_t r = 0; r < 2; ++r) {
         if (apply(table[r], word.offset, text.size())) return true;
@@ -148,8 +149,8 @@ bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter&
     if (end == std::string_view::npos) end = reading.size();
     std::size_t at = start;
     while (at < end && (reading[at] == ' ' || reading[at] == '\t')) ++at;
-    if (at + 3 < end && reading[at] >= '0' && reading[at] <= '9' && reading.substr(at, 3).find('/') != std::string_view::npos &&
-        apply(table[5], at, 16)) {
+    if (at + 3 < end && reading[at] >= '0' && reading[at] <= '9' &&
+        reading.substr(at, 3).find('/') != std::string_view::npos && apply(table[5], at, 16)) {
       return true;
     }
     start = end + 1;

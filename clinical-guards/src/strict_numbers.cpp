@@ -340,7 +340,8 @@ bool hasMonthAndYear(std::string_view text, const Chain& chain) {
   while (nextEnd < text.size() && (isAsciiLetter(text[nextEnd]) || text[nextEnd] == '%')) ++nextEnd;
   if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return false;
   // The expiry of a medicine dates no one: "validade 12/2026", "lote 123 val. 05/2025".
-  static const Regex expiry = Regex::fixed(R"((?i)\b(?:validade|val|vence|vencimento|venc|lote|fab|fabrica[cç][aã]o)\b[\h:.\-]*$)");
+  static const Regex expiry =
+      Regex::fixed(R"((?i)\b(?:validade|val|vence|vencimento|venc|lote|fab|fabrica[cç][aã]o)\b[\h:.\-]*$)");
   if (expiry.search(before(text, month.begin, 24))) return false;
   return month.digits == 2 || afterDateCue(text, month.begin);
 }
@@ -451,8 +452,7 @@ std::string_view chainRule(std::string_view reading, const Chain& chain) {
   if (spreadIdentifier(reading, chain)) {
     const auto groups = layout(chain);
     if (groups == std::vector<int>{3, 3, 3, 2}) return "numero.cpf";
-    if (reading[chain.elements.front().begin] == '9' &&
-        visibleDigits(chain) == 9) {
+    if (reading[chain.elements.front().begin] == '9' && visibleDigits(chain) == 9) {
       return "contato.celular";
     }
     return "numero.espalhado";

@@ -155,13 +155,15 @@ bool hasOnlineIdentifier(std::string_view reading, const std::vector<Word>& all,
     if (slash && text.find_first_of("abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) {
       for (const auto* pattern : {&url, &profile}) {
         for (const auto& match : pattern->findAll(text)) {
-          if (out.identifier("contato.url", word.offset + match.whole.begin, word.offset + match.whole.end)) return true;
+          if (out.identifier("contato.url", word.offset + match.whole.begin, word.offset + match.whole.end))
+            return true;
         }
       }
     }
     if (at) {
       for (const auto& match : handle.findAll(text)) {
-        if (out.identifier("contato.perfil", word.offset + match.whole.begin, word.offset + match.whole.end)) return true;
+        if (out.identifier("contato.perfil", word.offset + match.whole.begin, word.offset + match.whole.end))
+          return true;
       }
     }
   }

@@ -167,7 +167,8 @@ bool keyValueLines(std::string_view text, const std::vector<Word>& all, Reporter
   std::size_t lastLine = std::string_view::npos;
   for (const auto& word : all) {
     if (!(word.roles & role::identifierKey) && word.text.find(':') == std::string_view::npos) continue;
-    const std::size_t lineStart = text.rfind('\n', word.offset) == std::string_view::npos ? 0 : text.rfind('\n', word.offset) + 1;
+    const std::size_t lineStart =
+        text.rfind('\n', word.offset) == std::string_view::npos ? 0 : text.rfind('\n', word.offset) + 1;
     if (lineStart == lastLine) continue;
     std::size_t lineEnd = text.find('\n', word.offset);
     if (lineEnd == std::string_view::npos) lineEnd = text.size();
@@ -199,7 +200,8 @@ bool keyValueLines(std::string_view text, const std::vector<Word>& all, Reporter
     // "Data: 3 dias de febre" is a duration, not a date of anyone's life.
     const auto words = strict::words(value);
     if (words.size() > 1 && (words[1].roles & role::unit)) continue;
-    const std::size_t valueBegin = lineStart + colon + 1 + (value.size() - trimmed(value).size() > 0 ? value.find_first_not_of(" \t") : 0);
+    const std::size_t valueBegin =
+        lineStart + colon + 1 + (value.size() - trimmed(value).size() > 0 ? value.find_first_not_of(" \t") : 0);
     if (out.identifier("estrutura.chave_valor", valueBegin, lineEnd)) return true;
   }
   return false;
