@@ -3,9 +3,9 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// The approval-gated workflow: a command line, the clinical text with what
-// refused it, the explicit consent, the phase of the current run with its
-// approval, the reply, and the run panel.
+// The approval-gated workflow: a command line, the explicit consent, the
+// phase of the current run with its approval, the reply, the clinical text
+// with what refused it, and the run panel.
 Grupo {
     objectName: "ferramentaFluxo"
     titulo: "Fluxo com aprovação a cada passo"
@@ -59,11 +59,54 @@ Grupo {
         }
     }
 
+    Interruptor {
+        objectName: "consentimento"
+        text: Workspace.declaracaoConsentimento
+        checked: Workspace.autorizaTrecho
+        onToggled: Workspace.autorizaTrecho = checked
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        Texto { text: "Fase"; color: Theme.inkSuave; font.weight: Font.DemiBold }
+        Chip {
+            objectName: "chipFase"
+            // A run left waiting by a later request is said to be the older one.
+            texto: Workspace.ferramentaFluxo.aviso !== "" && Workspace.fase !== "sem fluxo"
+                   ? "fluxo anterior · " + Workspace.fase : Workspace.fase
+            // A clock only while something waits; a finished run shows a check.
+            icone: Workspace.fase === "concluído" ? "checkmark"
+                 : Workspace.fase === "cancelado" ? "xmark"
+                 : Workspace.fase === "sem fluxo" ? "" : "clock"
+            tom: Workspace.fase === "sem fluxo" ? "neutro" : Workspace.fase === "cancelado" ? "warn" : "teal"
+        }
+        Item { Layout.fillWidth: true }
+        Botao {
+            text: "Aprovar passo"
+            icone: "checkmark"
+            onClicked: Workspace.aprovarPasso()
+        }
+    }
+
+    // Below every control: a longer reply grows downwards and moves none of them.
+    Resultado {
+        objectName: "resposta"
+        rotulo: "Resposta"
+        resposta: Workspace.ferramentaFluxo.transcricao
+        linhasReservadas: 2
+    }
+
     // The clinical text of a request: written here, or left here by a request
-    // the boundary refused, with what refused it marked in place.
+    // the boundary refused, with what refused it marked in place. A plain
+    // column like the pulled request above; its wrapped lines can grow it
+    // while the layout is placing it, so the new height is handed over once
+    // the layout is done.
     Column {
         id: blocoTexto
         Layout.fillWidth: true
+        onImplicitHeightChanged: Qt.callLater(entregarAltura)
+        function entregarAltura() { Layout.preferredHeight = implicitHeight }
         spacing: 6
         readonly property var ferramenta: Workspace.ferramentaFluxo
         readonly property bool marcado: ferramenta.marcas.length > 0
@@ -117,6 +160,8 @@ Grupo {
                     required property int index
                     required property string rotulo
                     required property string tipo
+                    required property int inicio
+                    required property int fim
                     objectName: "achado" + index
                     width: listaAchados.width
                     height: linhaAchado.implicitHeight + 8
@@ -126,6 +171,17 @@ Grupo {
                     Accessible.name: rotulo
                     Accessible.description: "Achado " + (index + 1) + " de " + blocoTexto.ferramenta.achados.count
                                             + " · " + tipo
+                                            + (blocoTexto.marcado ? " · Enter leva ao trecho no texto" : "")
+                    // Enter or Space selects the span in the editor, while the text is the one it was found in.
+                    function irAoTrecho() {
+                        if (!blocoTexto.marcado)
+                            return
+                        editorTexto.area.forceActiveFocus(Qt.OtherFocusReason)
+                        editorTexto.area.select(inicio, fim)
+                    }
+                    Keys.onReturnPressed: irAoTrecho()
+                    Keys.onEnterPressed: irAoTrecho()
+                    Keys.onSpacePressed: irAoTrecho()
                     color: activeFocus ? Theme.tealClaro : Theme.transparente
                     border.width: activeFocus ? Theme.larguraFoco : 0
                     border.color: Theme.foco
@@ -170,44 +226,6 @@ Grupo {
             color: Theme.inkSuave
             text: "Só o que foi achado foi trocado por marcadores; leia o texto antes de enviar de novo. O envio ainda pede o consentimento e a aprovação de cada passo."
         }
-    }
-
-    Interruptor {
-        objectName: "consentimento"
-        text: Workspace.declaracaoConsentimento
-        checked: Workspace.autorizaTrecho
-        onToggled: Workspace.autorizaTrecho = checked
-    }
-
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 12
-        Texto { text: "Fase"; color: Theme.inkSuave; font.weight: Font.DemiBold }
-        Chip {
-            objectName: "chipFase"
-            // A run left waiting by a later request is said to be the older one.
-            texto: Workspace.ferramentaFluxo.aviso !== "" && Workspace.fase !== "sem fluxo"
-                   ? "fluxo anterior · " + Workspace.fase : Workspace.fase
-            // A clock only while something waits; a finished run shows a check.
-            icone: Workspace.fase === "concluído" ? "checkmark"
-                 : Workspace.fase === "cancelado" ? "xmark"
-                 : Workspace.fase === "sem fluxo" ? "" : "clock"
-            tom: Workspace.fase === "sem fluxo" ? "neutro" : Workspace.fase === "cancelado" ? "warn" : "teal"
-        }
-        Item { Layout.fillWidth: true }
-        Botao {
-            text: "Aprovar passo"
-            icone: "checkmark"
-            onClicked: Workspace.aprovarPasso()
-        }
-    }
-
-    // Below every control: a longer reply grows downwards and moves none of them.
-    Resultado {
-        objectName: "resposta"
-        rotulo: "Resposta"
-        resposta: Workspace.ferramentaFluxo.transcricao
-        linhasReservadas: 2
     }
 
     PainelExecucao {}

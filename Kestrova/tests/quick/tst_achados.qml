@@ -92,7 +92,16 @@ Item {
                    || recusado.substring(marca.inicio, marca.fim).indexOf("Albuquerque") >= 0)
             capturar("achadosMarcados")
 
+            // Enter on a finding's line takes the physician to its span.
+            editor.area.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab)
+            compare(focado().objectName, "achado0")
+            keyClick(Qt.Key_Return)
+            verify(editor.area.activeFocus)
+            compare(editor.area.selectedText, recusado.substring(marca.inicio, marca.fim))
+
             // From the editor, Tab reaches each finding's line, then the replacement.
+            editor.area.deselect()
             editor.area.forceActiveFocus(Qt.TabFocusReason)
             for (var i = 0; i < achados.count; ++i) {
                 keyClick(Qt.Key_Tab)
