@@ -23,6 +23,7 @@ namespace kv {
 
 struct WorkflowRun;
 class GuardedExcerpt;
+struct ExcerptFinding;
 
 class FerramentaFluxo : public QObject {
   Q_OBJECT
@@ -40,6 +41,18 @@ class FerramentaFluxo : public QObject {
   // One row per step: numero, titulo, agente, capacidade, capacidadeRotulo,
   // estado, aguardando, prompt, saida.
   Q_PROPERTY(kv::ModeloLista* passos READ passos CONSTANT)
+  // The clinical text of the "Texto" editor: what a refused request left to
+  // be mended, or a text written there to be sent.
+  Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY textoChanged)
+  // What refused the last text, one row per finding: rotulo, tipo, marcador,
+  // inicio, fim (UTF-16 positions in that text). Labels and positions only,
+  // never a piece of the text; shown in this window and nowhere else.
+  Q_PROPERTY(kv::ModeloLista* achados READ achados CONSTANT)
+  // The spans to mark ({inicio, fim}): the findings while the editor still
+  // holds the very text they were found in, none once it was changed.
+  Q_PROPERTY(QVariantList marcas READ marcas NOTIFY marcasChanged)
+  // The findings were replaced by markers and the text before can come back.
+  Q_PROPERTY(bool podeDesfazer READ podeDesfazer NOTIFY podeDesfazerChanged)
 
  public:
   // `segredos`: the texts no screen may draw (the remote token while there is one).
@@ -59,11 +72,23 @@ class FerramentaFluxo : public QObject {
   ModeloLista* passos() const { return passos_; }
   const PainelFluxo& painel() const { return painel_; }
   const std::optional<WorkflowRun>& fluxo() const;
+  QString texto() const { return texto_; }
+  void setTexto(const QString& valor);
+  ModeloLista* achados() const { return achados_; }
+  QVariantList marcas() const;
+  bool podeDesfazer() const { return podeDesfazer_; }
+  // The flow a text sent from the editor opens: the one its refused request asked for.
+  const std::string& definicaoDoTexto() const { return definicaoDoTexto_; }
 
   // The ticked consent box is the consent: nothing else makes one.
   void abrir(const std::string& definitionID, const std::string& texto, bool consentimento);
   Q_INVOKABLE void aprovarPasso();
   void recusarPasso();
+  // Each finding's span in the editor becomes its marker. Sends nothing and
+  // records nothing: the changed text still needs consent and approval.
+  Q_INVOKABLE void trocarAchadosPorMarcadores();
+  // The text (and its findings) from before the replacement.
+  Q_INVOKABLE void desfazerTroca();
   // A reply of the command field that changes no run.
   void responder(Resposta resposta);
   // A line that opened no run leaves the one shown as the older one.
@@ -75,11 +100,16 @@ class FerramentaFluxo : public QObject {
   void transcricaoChanged();
   void faseChanged();
   void painelChanged();
+  void textoChanged();
+  void marcasChanged();
+  void podeDesfazerChanged();
 
  private:
   struct Estado;
 
   void mostrarFase();
+  void guardarAchados(std::string analisado, std::vector<ExcerptFinding> achados);
+  void setPodeDesfazer(bool valor);
 
   Registro registrar_;
   Segredos segredos_;
@@ -89,6 +119,10 @@ class FerramentaFluxo : public QObject {
   PainelFluxo painel_;
   ModeloLista* passos_;  // a child
   bool fluxoAnterior_ = false;
+  QString texto_;
+  ModeloLista* achados_;  // a child
+  std::string definicaoDoTexto_ = "planejar-implementar-revisar";
+  bool podeDesfazer_ = false;
 };
 
 }  // namespace kv

@@ -135,6 +135,18 @@ void WorkspaceModel::abrirFluxoComPedido() {
   enviarComando();
 }
 
+void WorkspaceModel::enviarTexto() {
+  const QString texto = fluxo_->texto();
+  if (texto.trimmed().isEmpty()) {
+    // The router's own reply for a flow with no request.
+    const ActionKind semPedido = CommandRouter::route("/fluxo planejar", AgentID::cursor);
+    if (const auto* recusa = std::get_if<action::Unknown>(&semPedido))
+      fluxo_->responder({qs(recusa->message), TipoResposta::erro});
+    return;
+  }
+  fluxo_->abrir(fluxo_->definicaoDoTexto(), utf8(texto), autorizaTrecho_);
+}
+
 void WorkspaceModel::enviarComando() {
   using namespace action;
   const ActionKind acao = CommandRouter::route(utf8(comando_), AgentID::cursor);

@@ -168,6 +168,10 @@ class WorkspaceModel : public QObject {
   // as "/fluxo planejar" followed by the request. Consent and approval are
   // still needed, exactly as for a typed request.
   Q_INVOKABLE void abrirFluxoComPedido();
+  // The flow tool's "Texto" editor sent as the request of a flow (the one its
+  // refused request asked for, else the plan flow): the same way, the same
+  // replies and the same consent as "/fluxo planejar" with that text.
+  Q_INVOKABLE void enviarTexto();
 
  signals:
   void moduloChanged();

@@ -11,6 +11,8 @@ Rectangle {
     id: editor
     property alias text: area.text
     property alias rotulo: area.rotuloAcessivel
+    // What a screen reader says after the label (for example, that parts are marked).
+    property string descricao: ""
     property alias area: area
     property alias barra: barra
     property bool somenteLeitura: false
@@ -39,6 +41,7 @@ Rectangle {
             id: area
             property string rotuloAcessivel
             Accessible.name: rotuloAcessivel
+            Accessible.description: editor.descricao
             readOnly: editor.somenteLeitura
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
