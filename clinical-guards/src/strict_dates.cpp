@@ -14,10 +14,6 @@ namespace kv::strict {
 
 namespace {
 
-constexpr std::string_view monthNames =
-    "janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|"
-    "mai|jun|jul|ago|set|out|nov|dez";
-
 // What follows a fraction that makes it a dose, a schedule or a count.
 constexpr std::string_view notADate =
     R"((?!\h*(?:h\b|hs\b|horas?\b|/|dias?\b|mg|ml|mcg|g\b|kg|comp|cp|gotas|gts|x\b|vezes|%|anos?\b|meses|semanas?\b)))";
@@ -32,8 +28,9 @@ const std::vector<DateRule>& rules() {
   static const std::vector<DateRule> table = [] {
     const std::string events = word_table::alternation(role::careEvent);
     std::vector<DateRule> t;
-    t.push_back(
-        {"data.compacta", Regex::fixed("(?i)\\b\\d{1,2}(?:" + std::string(monthNames) + ")\\.?\\d{2,4}\\b"), false});
+    t.push_back({"data.compacta",
+                 Regex::fixed("(?i)\\b\\d{1,2}(?:" + word_table::alternation(role::month) + ")\\.?\\d{2,4}\\b"),
+                 false});
     t.push_back(
         {"data.romana",
          Regex::fixed(
@@ -51,7 +48,7 @@ const std::vector<DateRule>& rules() {
         {"data.dia_mes",
          Regex::fixed("(?i)\\b(?:" + events +
                       ")\\b\\.?[\\h:\\-]*(?:(?:em|no|na|dia|de|do)\\h+){0,2}\\d{1,2}(?:º|o)?\\h*(?:de\\h+|/\\h*)?(?:" +
-                      std::string(monthNames) + ")\\b"),
+                      word_table::alternation(role::month) + ")\\b"),
          false});
     // A day and month opening a line as its heading: "12/03: febre", "03/05 - alta".
     t.push_back({"data.titulo", Regex::fixed(R"((?m)^\h*(\d{1,2})/(\d{1,2})\h*(?::|\-\h|–))"), true});

@@ -279,7 +279,8 @@ bool hasShortYearDate(std::string_view text, const Chain& chain) {
 // "3 de maio de 2020", "3 mai. 2020", "1º de janeiro de 2020", "3/mai/20".
 bool hasWrittenDate(std::string_view text, const std::vector<Word>& all, Reporter& out) {
   static const Regex date = Regex::fixed(
-      R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:h\b|horas?|mg|ml|kg|anos?|dias?|meses|%))))");
+      R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:)" + word_table::alternation(role::month) +
+      R"()\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:h\b|horas?|mg|ml|kg|anos?|dias?|meses|%))))");
   // The month may stand inside a word: "3/mai/2020".
   const auto holdsMonth = [](const Word& word) {
     if (word.roles & role::month) return true;
@@ -295,8 +296,10 @@ bool hasWrittenDate(std::string_view text, const std::vector<Word>& all, Reporte
   };
   // A month and a year without the day still date an event of someone's
   // life: "maio de 2020", "mai/2020", "MARÇO/2019"; "em maio" alone is prose.
-  static const Regex monthYear = Regex::fixed(
-      R"((?i)^(?:janeiro|fevereiro|mar[cç]o|abril|maio|junho|julho|agosto|setembro|outubro|novembro|dezembro|jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:19|20)\d{2}\b|^(?:jan|fev|mar|abr|mai|jun|jul|ago|set|out|nov|dez)[/\-]\d{2}\b(?![/\-.,]?\d))");
+  static const Regex monthYear =
+      Regex::fixed(R"((?i)^(?:)" + word_table::alternation(role::month) +
+                   R"()\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:19|20)\d{2}\b|^(?:)" +
+                   word_table::alternation(role::month, 3) + R"()[/\-]\d{2}\b(?![/\-.,]?\d))");
   for (const auto& word : all) {
     if (!holdsMonth(word)) continue;
     const auto lead = before(text, word.offset, 16);

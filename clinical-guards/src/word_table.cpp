@@ -311,4 +311,14 @@ std::string alternation(unsigned wanted) {
   return out;
 }
 
+std::string alternation(unsigned wanted, std::size_t length) {
+  std::string out;
+  for (const auto& key : keysWith(wanted)) {
+    if (key.size() != length) continue;
+    if (!out.empty()) out += '|';
+    out += accentInsensitive(key);
+  }
+  return out;
+}
+
 }  // namespace kv::word_table

@@ -5,6 +5,7 @@
 // second reading both ask it, and the regular expressions that need a list
 // of these words build it from here.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,8 @@ std::vector<std::string> keysWith(unsigned wanted);
 // An ICU alternation of the keys with a role, longest first, each letter
 // matching its accented forms too: "cart[aáàâã][oóòôõ]o|cpf|...".
 std::string alternation(unsigned wanted);
+// The same, only the keys of exactly `length` letters: the month
+// abbreviations "jan|fev|...|dez" are the months of three letters.
+std::string alternation(unsigned wanted, std::size_t length);
 
 }  // namespace kv::word_table
