@@ -216,8 +216,9 @@ std::string_view after(std::string_view text, std::size_t at, std::size_t bytes)
 
 // "CPF 123 456", "tel: 3456 7890", "celular da mãe 98765 4321", "CEP 01310 100".
 bool afterDocumentCue(std::string_view text, const Chain& chain) {
-  static const Regex cue = Regex::fixed(
-      R"((?i)\b(?:cpf|cns|rg|sus|cart[aã]o|identidade|documento|doc|tel|telefone|fone|celular|cel|contato|whatsapp|whats|zap|cep|passaporte|nis|pis|ctps)\b(?:\h+(?:d[oa]s?|de)\h+\p{L}+)?\.?[\h:#\-(]*(?:n[ºo°]?\.?\h*)?[\h:#\-(]*$)");
+  static const Regex cue =
+      Regex::fixed(R"((?i)\b(?:)" + word_table::alternation(role::documentLabel) +
+                   R"()\b(?:\h+(?:d[oa]s?|de)\h+\p{L}+)?\.?[\h:#\-(]*(?:n[ºo°]?\.?\h*)?[\h:#\-(]*$)");
   return cue.search(before(text, chain.elements.front().begin, 48));
 }
 

@@ -160,7 +160,7 @@ const Roles& table() {
     give(t, {"cpf", "cns",      "rg",         "sus",     "cartao", "identidade", "documento", "doc",
              "tel", "telefone", "fone",       "celular", "cel",    "contato",    "whatsapp",  "whats",
              "zap", "cep",      "passaporte", "nis",     "pis",    "ctps"},
-         role::documentCue);
+         role::documentCue | role::documentLabel);
     // Words that open a document or record number: "ID 4567", "nº do atendimento", "código do paciente".
     give(t,
          {"id", "cnh", "pasep", "senha", "titulo", "codigo", "cod", "no", "n", "n\u00B0", "numero", "atendimento",

@@ -40,6 +40,8 @@ inline constexpr unsigned careEvent = 1u << 22;      // a day and month after it
 inline constexpr unsigned commonStreet = 1u << 23;
 // The name after it is the clinician's: "Dr.", "Enf.", "Profa.".
 inline constexpr unsigned clinician = 1u << 24;
+// A document or contact whose number follows it: "CPF 123 456", "tel: 3456 7890".
+inline constexpr unsigned documentLabel = 1u << 25;
 }  // namespace role
 
 // Roles of a key (folded, without its final period).
