@@ -223,8 +223,9 @@ bool afterDocumentCue(std::string_view text, const Chain& chain) {
 }
 
 bool afterDateCue(std::string_view text, std::size_t at) {
-  static const Regex cue = Regex::fixed(
-      R"((?i)\b(?:em|dia|data|nasc\p{L}*|dn|d\.n|desde|at[eé]|admiss[aã]o|alta|internad[oa]|interna[cç][aã]o|[oó]bito|dum|dpp|dt)\b[\h:.\-]*$)");
+  // Besides the table's words: any word opening "nasc" ("nasceu") and the dotted "D.N.".
+  static const Regex cue =
+      Regex::fixed(R"((?i)\b(?:)" + word_table::alternation(role::dateCue) + R"(|nasc\p{L}*|d\.n)\b[\h:.\-]*$)");
   return cue.search(before(text, at, 32));
 }
 
