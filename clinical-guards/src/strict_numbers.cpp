@@ -346,7 +346,7 @@ bool hasMonthAndYear(std::string_view text, const Chain& chain) {
   if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return false;
   // The expiry of a medicine dates no one: "validade 12/2026", "lote 123 val. 05/2025".
   static const Regex expiry =
-      Regex::fixed(R"((?i)\b(?:validade|val|vence|vencimento|venc|lote|fab|fabrica[cç][aã]o)\b[\h:.\-]*$)");
+      Regex::fixed(R"((?i)\b(?:)" + word_table::alternation(role::expiryLabel) + R"()\b[\h:.\-]*$)");
   if (expiry.search(before(text, month.begin, 24))) return false;
   return month.digits == 2 || afterDateCue(text, month.begin);
 }

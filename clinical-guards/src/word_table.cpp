@@ -166,6 +166,7 @@ const Roles& table() {
          {"id", "cnh", "pasep", "senha", "titulo", "codigo", "cod", "no", "n", "n\u00B0", "numero", "atendimento",
           "ficha"},
          role::documentCue);
+    give(t, {"validade", "val", "vence", "vencimento", "venc", "lote", "fab", "fabricacao"}, role::expiryLabel);
     give(t,
          {"em", "dia", "data", "nasc", "nascido", "nascida", "nascimento", "dn", "desde", "ate", "admissao", "alta",
           "internado", "internada", "internacao", "obito", "dum", "dpp", "dt"},

@@ -42,6 +42,8 @@ inline constexpr unsigned commonStreet = 1u << 23;
 inline constexpr unsigned clinician = 1u << 24;
 // A document or contact whose number follows it: "CPF 123 456", "tel: 3456 7890".
 inline constexpr unsigned documentLabel = 1u << 25;
+// A date after it is a medicine's expiry or make: "validade", "lote", "fab.".
+inline constexpr unsigned expiryLabel = 1u << 26;
 }  // namespace role
 
 // Roles of a key (folded, without its final period).
