@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
+#include <QTimer>
 #include <cstdio>
 
 #include "InterfaceModel.hpp"
@@ -38,12 +39,22 @@ long memoriaResidenteKb() {
   return -1;
 }
 
-// Lets the screens load, lay out and draw.
-void esperar(int ms) {
-  QElapsedTimer relogio;
-  relogio.start();
-  while (relogio.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+// Runs the event loop for `ms` so the screens load, lay out and draw; with
+// `secao`, that section is chosen from inside the loop, as a click or a key
+// does in the application. Spinning processEvents() from main() instead would
+// never run the deleteLater() of the section the Loader lets go (deferred
+// deletes posted outside any event loop wait for one), so every visit's tree
+// would stay alive: a growth of the bench, not of the application.
+void esperar(int ms, kv::InterfaceModel* interface = nullptr, const QString& secao = {}) {
+  QEventLoop laco;
+  if (interface) QTimer::singleShot(0, &laco, [interface, secao] { interface->setSecao(secao); });
+  QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+  laco.exec();
 }
+
+// Bytes malloc has handed out and not had back: what the screens hold,
+// without what the allocator keeps free for later.
+double heapEmUsoMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // Synthetic clinical lines, no real data, cut at exactly kCaracteres.
 QString textoLongo() {
@@ -73,23 +84,27 @@ int rodarCaso(const QString& caso) {
   if (motor.rootObjects().isEmpty()) return 1;
   esperar(500);
   long depoisDe1 = -1;
+  double heapDepoisDe1 = 0;
   for (int visita = 1; visita <= kVisitas; ++visita) {
-    interface.setSecao(QStringLiteral("Ferramentas"));
-    esperar(400);
-    if (visita == 1) depoisDe1 = memoriaResidenteKb();
-    interface.setSecao(QStringLiteral("Hoje"));
-    esperar(200);
+    esperar(400, &interface, QStringLiteral("Ferramentas"));
+    if (visita == 1) {
+      depoisDe1 = memoriaResidenteKb();
+      heapDepoisDe1 = heapEmUsoMb();
+    }
+    esperar(200, &interface, QStringLiteral("Hoje"));
   }
-  interface.setSecao(QStringLiteral("Ferramentas"));
-  esperar(400);
+  esperar(400, &interface, QStringLiteral("Ferramentas"));
   const long depoisDe15 = memoriaResidenteKb();
+  const double heapDepoisDe15 = heapEmUsoMb();
   // What of the growth is memory freed but kept by the allocator.
   malloc_trim(0);
   const long aparado = memoriaResidenteKb();
   std::printf(
-      "%-10s visita 1: %6.1f MB   visita %d: %6.1f MB   razão %.3f   (devolvendo o livre ao sistema: %6.1f MB)\n",
+      "%-10s visita 1: %6.1f MB   visita %d: %6.1f MB   razão %.3f   (devolvendo o livre ao sistema: %6.1f MB; "
+      "heap em uso %5.1f → %5.1f MB)\n",
       qPrintable(caso), depoisDe1 / 1024.0, kVisitas, depoisDe15 / 1024.0,
-      depoisDe1 > 0 ? static_cast<double>(depoisDe15) / depoisDe1 : 0.0, aparado / 1024.0);
+      depoisDe1 > 0 ? static_cast<double>(depoisDe15) / depoisDe1 : 0.0, aparado / 1024.0, heapDepoisDe1,
+      heapDepoisDe15);
   return 0;
 }
 
