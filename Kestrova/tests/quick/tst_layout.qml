@@ -57,6 +57,15 @@ Item {
         return { x: p.x, y: p.y, w: Math.min(t.contentWidth, Math.max(t.width, t.contentWidth)), h: t.contentHeight }
     }
 
+    // Every item under `item` with this object name.
+    function todos(item, nome, saida) {
+        if (item.objectName === nome)
+            saida.push(item)
+        for (var i = 0; i < item.children.length; ++i)
+            todos(item.children[i], nome, saida)
+        return saida
+    }
+
     function sobrepoe(a, b) {
         var folga = 0.5
         return a.x + folga < b.x + b.w && b.x + folga < a.x + a.w && a.y + folga < b.y + b.h && b.y + folga < a.y + a.h
@@ -120,6 +129,40 @@ Item {
                            "\"" + lista[a].item.text + "\" overlaps \"" + lista[b].item.text + "\"")
                 }
             }
+        }
+
+        // A card's icon sits on its title's first line, whether the title
+        // wraps (the clinical cards at this width) or not.
+        function test_iconeNaPrimeiraLinhaDoTitulo_data() {
+            return [
+                { tag: "Fluxo", modulo: "Fluxo", nome: "ferramentaFluxo", cartoes: 1 },
+                { tag: "Studio", modulo: "Studio", nome: "ferramentaStudio", cartoes: 1 },
+                { tag: "Clínico", modulo: "Clínico", nome: "ferramentaClinico", cartoes: 4 },
+            ]
+        }
+
+        function test_iconeNaPrimeiraLinhaDoTitulo(dado) {
+            Workspace.modulo = dado.modulo
+            Interface.secao = "Ferramentas"
+            tryVerify(function() { return achar(espaco, dado.nome) !== null }, 3000)
+            waitForRendering(espaco)
+            var ferramenta = achar(espaco, dado.nome)
+            var icones = todos(ferramenta, "iconeGrupo", [])
+            var titulos = todos(ferramenta, "tituloGrupo", [])
+            compare(icones.length, dado.cartoes)
+            compare(titulos.length, dado.cartoes)
+            var quebrou = false
+            for (var i = 0; i < icones.length; ++i) {
+                var t = titulos[i]
+                verify(t.lineCount >= 1)
+                quebrou = quebrou || t.lineCount > 1
+                var linha = t.mapToItem(raiz, 0, 0).y + t.contentHeight / t.lineCount / 2
+                var centro = icones[i].mapToItem(raiz, 0, icones[i].height / 2).y
+                verify(Math.abs(centro - linha) <= 1,
+                       t.text + ": icon centre " + centro + ", first line centre " + linha)
+            }
+            if (dado.modulo === "Clínico")
+                verify(quebrou, "a clinical title wraps at this width")
         }
     }
 }
