@@ -26,6 +26,12 @@ ColumnLayout {
     }
     TextField {
         id: entrada
+        // As a control's: the focus came from the keyboard (Tab, Shift+Tab, a
+        // shortcut, Escape out of the palette or the drawer), so the outer
+        // ring shows where it went; a click needs no ring.
+        readonly property bool visualFocus: activeFocus && (focusReason === Qt.TabFocusReason
+                                                            || focusReason === Qt.BacktabFocusReason
+                                                            || focusReason === Qt.ShortcutFocusReason)
         Layout.fillWidth: true
         Accessible.name: campo.rotulo !== "" ? campo.rotulo : placeholderText
         font.family: Theme.familia
@@ -53,6 +59,16 @@ ColumnLayout {
             color: Theme.superficie
             border.width: entrada.activeFocus ? 2 : 1
             border.color: entrada.activeFocus ? Theme.teal : Theme.line
+            Rectangle {
+                objectName: "anelFoco"
+                visible: entrada.visualFocus
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: parent.radius + 3
+                color: Theme.transparente
+                border.width: Theme.larguraFoco
+                border.color: Theme.foco
+            }
         }
     }
 }

@@ -24,6 +24,18 @@ Rectangle {
     border.width: area.activeFocus ? Theme.larguraFoco : 1
     border.color: area.activeFocus ? Theme.foco : Theme.line
 
+    // The ring of a focus the keyboard gave, outside the box as on the fields.
+    Rectangle {
+        objectName: "anelFoco"
+        visible: area.visualFocus
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: parent.radius + 3
+        color: Theme.transparente
+        border.width: Theme.larguraFoco
+        border.color: Theme.foco
+    }
+
     ScrollView {
         id: rolagem
         anchors.fill: parent
@@ -40,6 +52,10 @@ Rectangle {
         TextArea {
             id: area
             property string rotuloAcessivel
+            // As a control's: the focus came from the keyboard.
+            readonly property bool visualFocus: activeFocus && (focusReason === Qt.TabFocusReason
+                                                                || focusReason === Qt.BacktabFocusReason
+                                                                || focusReason === Qt.ShortcutFocusReason)
             Accessible.name: rotuloAcessivel
             Accessible.description: editor.descricao
             readOnly: editor.somenteLeitura

@@ -25,12 +25,29 @@ Pagina {
             id: segmentos
             anchors.centerIn: parent
             spacing: 4
+            // One tab stop for the whole choice, on the chosen tool, as tab
+            // lists go: the arrows move to the tool beside it. A section
+            // opened from the keyboard whose tool has no field to type in
+            // then lands on the chosen tool, not on the first one.
             Repeater {
+                id: repeticao
                 model: Workspace.modulos
                 delegate: Button {
                     id: segmento
                     required property string modelData
+                    required property int index
                     readonly property bool ativo: Workspace.modulo === modelData
+                    objectName: "segmento" + modelData
+                    activeFocusOnTab: ativo
+                    function escolherAoLado(passo) {
+                        var n = repeticao.count
+                        var vizinho = repeticao.itemAt((index + passo + n) % n)
+                        // The focus moves first: the item that has it cannot leave the tab order.
+                        vizinho.forceActiveFocus(Qt.TabFocusReason)
+                        Workspace.modulo = vizinho.modelData
+                    }
+                    Keys.onLeftPressed: escolherAoLado(-1)
+                    Keys.onRightPressed: escolherAoLado(1)
                     text: modelData
                     Accessible.name: modelData
                     Accessible.role: Accessible.PageTab

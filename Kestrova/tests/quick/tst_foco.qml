@@ -116,6 +116,56 @@ Item {
             tryVerify(function() { return focado() && focado().objectName === "campoComando" })
         }
 
+        // Ctrl+4 lands in the chosen tool, on its first field or, when it has
+        // none to type in, on the tool's own choice, and shows the ring there.
+        function test_ctrl4MostraOAnelNaFerramentaEscolhida_data() {
+            return [
+                { tag: "Fluxo", modulo: "Fluxo", foco: "campoComando", anel: true },
+                { tag: "Navegador", modulo: "Navegador", foco: "campoEndereco", anel: true },
+                { tag: "Remoto", modulo: "Remoto", foco: "segmentoRemoto", anel: false },
+            ]
+        }
+
+        function test_ctrl4MostraOAnelNaFerramentaEscolhida(dado) {
+            Workspace.modulo = dado.modulo
+            keySequence("Ctrl+4")
+            tryVerify(function() { return focado() && focado().objectName === dado.foco })
+            verify(focado().visualFocus, "a focus the keyboard gives shows its ring")
+            if (dado.anel)
+                verify(achar(focado(), "anelFoco").visible)
+        }
+
+        function test_cliqueNoCampoNaoMostraOAnel() {
+            abrirFerramenta("Fluxo", "ferramentaFluxo")
+            var campo = achar(espaco, "campoComando")
+            mouseClick(campo)
+            verify(campo.activeFocus)
+            verify(!campo.visualFocus)
+            verify(!achar(campo, "anelFoco").visible)
+            keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Backtab)
+            verify(campo.activeFocus)
+            verify(achar(campo, "anelFoco").visible, "Shift+Tab back into the field shows the ring")
+        }
+
+        function test_setasTrocamAFerramentaNumaSoParadaDeTab() {
+            abrirFerramenta("Studio", "ferramentaStudio")
+            var studio = achar(espaco, "segmentoStudio")
+            verify(studio.activeFocusOnTab)
+            verify(!achar(espaco, "segmentoClínico").activeFocusOnTab, "only the chosen tool is a tab stop")
+            studio.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Right)
+            compare(Workspace.modulo, "Navegador")
+            compare(focado().objectName, "segmentoNavegador")
+            verify(focado().visualFocus)
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            compare(Workspace.modulo, "Fluxo")
+            keyClick(Qt.Key_Left)
+            keyClick(Qt.Key_Left)
+            compare(Workspace.modulo, "Remoto", "round from the first to the last")
+        }
+
         function test_tabSaiDaNotaECtrlTabInsere() {
             var clinico = abrirFerramenta("Clínico", "ferramentaClinico")
             var editor = achar(clinico, "editorNota")
