@@ -23,10 +23,10 @@ constexpr std::size_t tamanhoMinimo = 8;
 constexpr std::size_t tamanhoParaFinal = 16;
 constexpr qsizetype caracteresFinais = 4;
 
-constexpr const char* acaoDefinir = "provedor.chave.definir";
-constexpr const char* acaoEsquecer = "provedor.chave.esquecer";
-constexpr const char* acaoHostAdicionar = "provedor.host.adicionar";
-constexpr const char* acaoHostRemover = "provedor.host.remover";
+constexpr const char* acaoDefinir = "chave.definir";
+constexpr const char* acaoEsquecer = "chave.esquecer";
+constexpr const char* acaoHostPermitir = "host.permitir";
+constexpr const char* acaoHostRemover = "host.remover";
 
 std::string conta(AgentID agente) { return std::string(rawValue(agente)); }
 
@@ -297,7 +297,7 @@ void ProvedoresAgentes::adicionarHost(const QString& agente, const QString& host
     return;
   }
   atual->hosts.push_back(*endpoint);
-  registrar_(acaoHostAdicionar, conta(id) + " " + sandbox::text(*endpoint));
+  registrar_(acaoHostPermitir, conta(id) + " " + sandbox::text(*endpoint));
   responder(id, {QStringLiteral("%1 permitido para o %2.").arg(descrito, nome(id)), TipoResposta::sucesso});
 }
 

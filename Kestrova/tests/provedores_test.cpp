@@ -120,7 +120,7 @@ TEST_F(Provedores, AKeyNotRememberedStaysInMemoryAndNeverReachesTheKeyring) {
   EXPECT_FALSE(linha.value("lembrada").toBool());
   EXPECT_EQ(linha.value("estado").toString(), "definida · só nesta sessão · termina em WXYZ");
   EXPECT_EQ(linha.value("mensagem").toString(), "Chave do Claude salva só na memória desta sessão.");
-  EXPECT_EQ(eventos, (std::vector<Evento>{{"provedor.chave.definir", "claude"}}));
+  EXPECT_EQ(eventos, (std::vector<Evento>{{"chave.definir", "claude"}}));
   EXPECT_FALSE(tudo(*p).contains(chaveLonga));
 }
 
@@ -160,7 +160,7 @@ TEST_F(Provedores, ForgettingRemovesTheKeyFromMemoryAndFromTheKeyring) {
   EXPECT_EQ(estado(*p, "grok").value("mensagem").toString(), "Chave do Grok esquecida.");
   // A key of 16 characters or fewer shows no ending at all.
   EXPECT_EQ(estado(*p, "cursor").value("estado").toString(), "definida · só nesta sessão");
-  EXPECT_EQ(eventos.back(), (Evento{"provedor.chave.esquecer", "grok"}));
+  EXPECT_EQ(eventos.back(), (Evento{"chave.esquecer", "grok"}));
 
   // One filed in an earlier session and not read yet goes too; nothing to audit here.
   ASSERT_TRUE(chaveiro->memoria.set(SecretBytes{'x', 'y', 'z', 'w', '1', '2', '3', '4'}, "copilot"));
@@ -318,9 +318,9 @@ TEST_F(Provedores, ExtraHostsAreAddedRemovedShownAndAudited) {
   p->removerHost("claude", "llm.hospital.local:8443");
   p->removerHost("claude", "nunca.esteve.la:443");
   EXPECT_EQ(p->hostsExtras(AgentID::claude), (std::vector<sandbox::Endpoint>{{"2001:db8::1", 443}}));
-  EXPECT_EQ(eventos, (std::vector<Evento>{{"provedor.host.adicionar", "claude llm.hospital.local:8443"},
-                                          {"provedor.host.adicionar", "claude [2001:db8::1]:443"},
-                                          {"provedor.host.remover", "claude llm.hospital.local:8443"}}));
+  EXPECT_EQ(eventos, (std::vector<Evento>{{"host.permitir", "claude llm.hospital.local:8443"},
+                                          {"host.permitir", "claude [2001:db8::1]:443"},
+                                          {"host.remover", "claude llm.hospital.local:8443"}}));
 }
 
 TEST_F(Provedores, NoScreenAuditOrReplyOfTheWorkspaceShowsAKey) {

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// Security: the six fixed rules and the audit trail of this session.
+// Security: the six fixed rules, the agents' provider keys and extra hosts,
+// and the audit trail of this session.
 Pagina {
     id: secao
     objectName: "secaoSeguranca"
@@ -80,6 +81,10 @@ Pagina {
                 }
             }
         }
+    }
+
+    GrupoProvedores {
+        Layout.fillWidth: true
     }
 
     CartaoAuditoria {
