@@ -37,6 +37,7 @@ Grupo {
             objectName: "provedor_" + modelData
             Layout.fillWidth: true
             spacing: 10
+            property bool aberta: false
 
             function salvar() {
                 grupo.provedores.salvarChave(modelData, campoChave.text, lembrar.checked)
@@ -66,37 +67,54 @@ Grupo {
                     color: Theme.inkSuave
                     font.pointSize: Theme.pequeno
                 }
-                Item { Layout.fillWidth: true }
                 Texto {
                     objectName: "estadoChave"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
                     text: "Chave: " + (linha.estado.estado || "")
+                          + ((linha.estado.hosts || []).length > 0
+                             ? " · hosts extras: " + linha.estado.hosts.length : "")
                     color: linha.estado.definida ? Theme.teal : Theme.inkSuave
                     font.weight: Font.DemiBold
                 }
+                // Closed at first, so that the screen opens on its title and
+                // its rules and no field below the fold takes the keyboard.
+                Botao {
+                    objectName: "editarProvedor"
+                    text: linha.aberta ? "Fechar" : "Chave e hosts"
+                    Accessible.name: (linha.aberta ? "Fechar a chave e os hosts do " : "Editar a chave e os hosts do ")
+                                     + (linha.estado.nome || "")
+                    onClicked: {
+                        linha.aberta = !linha.aberta
+                        if (linha.aberta)
+                            campoChave.entrada.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
+            }
+            Campo {
+                id: campoChave
+                visible: linha.aberta
+                Layout.fillWidth: true
+                rotulo: "Chave do " + (linha.estado.nome || "")
+                placeholderText: linha.estado.definida ? "digite outra chave para trocar" : "cole a chave aqui"
+                entrada.objectName: "campoChave"
+                entrada.echoMode: TextInput.Password
+                entrada.inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                onConfirmado: linha.salvar()
             }
             RowLayout {
+                visible: linha.aberta
                 Layout.fillWidth: true
                 spacing: 12
-                Campo {
-                    id: campoChave
-                    Layout.fillWidth: true
-                    rotulo: "Chave do " + (linha.estado.nome || "")
-                    placeholderText: linha.estado.definida ? "digite outra chave para trocar" : "cole a chave aqui"
-                    entrada.objectName: "campoChave"
-                    entrada.echoMode: TextInput.Password
-                    entrada.inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                    onConfirmado: linha.salvar()
-                }
                 Interruptor {
                     id: lembrar
                     objectName: "lembrar"
-                    Layout.alignment: Qt.AlignBottom
+                    Layout.fillWidth: true
                     text: "Lembrar no chaveiro do sistema"
                     checked: !!linha.estado.lembrada
                 }
                 Botao {
                     objectName: "salvarChave"
-                    Layout.alignment: Qt.AlignBottom
                     text: "Salvar"
                     principal: true
                     Accessible.name: "Salvar a chave do " + (linha.estado.nome || "")
@@ -105,7 +123,6 @@ Grupo {
                 }
                 Botao {
                     objectName: "esquecerChave"
-                    Layout.alignment: Qt.AlignBottom
                     text: "Esquecer"
                     Accessible.name: "Esquecer a chave do " + (linha.estado.nome || "")
                     enabled: !!linha.estado.definida || !!linha.estado.lembrada
@@ -114,6 +131,7 @@ Grupo {
             }
 
             Texto {
+                visible: linha.aberta
                 Layout.fillWidth: true
                 color: Theme.inkSuave
                 text: "Hosts do provedor: " + (linha.estado.fixos || []).join(", ")
@@ -122,6 +140,7 @@ Grupo {
                 model: linha.estado.hosts || []
                 delegate: RowLayout {
                     required property string modelData
+                    visible: linha.aberta
                     objectName: "hostExtra"
                     spacing: 12
                     Texto {
@@ -136,6 +155,7 @@ Grupo {
                 }
             }
             RowLayout {
+                visible: linha.aberta
                 Layout.fillWidth: true
                 spacing: 12
                 Campo {

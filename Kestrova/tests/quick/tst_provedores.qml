@@ -65,6 +65,17 @@ Item {
             waitForRendering(espaco)
         }
 
+        // Rows open closed; opening one takes the keyboard to its key field.
+        function abrir() {
+            compare(achar(linha, "campoChave").visible, false)
+            var editar = achar(linha, "editarProvedor")
+            editar.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            var campo = achar(linha, "campoChave")
+            tryVerify(function() { return campo.activeFocus })
+            return campo
+        }
+
         function cleanup() {
             Workspace.provedores.esquecerChave("claude")
         }
@@ -78,10 +89,9 @@ Item {
         }
 
         function test_chaveDigitadaNuncaApareceDeVolta() {
-            var campo = achar(linha, "campoChave")
+            var campo = abrir()
             compare(campo.echoMode, TextInput.Password)
             compare(achar(linha, "salvarChave").enabled, false)
-            campo.forceActiveFocus()
             campo.text = chave
             keyClick(Qt.Key_Return)
 
@@ -103,6 +113,7 @@ Item {
         }
 
         function test_hostExtraEntraESai() {
+            abrir()
             var campo = achar(linha, "campoHost")
             campo.forceActiveFocus()
             campo.text = "api.exemplo.com:0"
