@@ -52,9 +52,26 @@ bool nomeValido(std::string_view host) {
   return true;
 }
 
-bool ipv6Valido(const std::string& host) {
-  in6_addr endereco{};
-  return inet_pton(AF_INET6, host.c_str(), &endereco) == 1;
+bool soDigitosEPontos(std::string_view host) {
+  return std::ranges::all_of(host, [](char c) { return c == '.' || std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// This machine itself: reachable from the sandbox only through the bridge a
+// local model server gets, never as an extra host, so that Kestrova's own
+// loopback services (the remote listener, the console) stay out of reach.
+bool ehEstaMaquina(const std::string& host, bool ipv6) {
+  if (ipv6) {
+    in6_addr endereco{};
+    if (inet_pton(AF_INET6, host.c_str(), &endereco) != 1) return false;
+    if (IN6_IS_ADDR_LOOPBACK(&endereco) || IN6_IS_ADDR_UNSPECIFIED(&endereco)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&endereco) && (endereco.s6_addr[12] == 127 || endereco.s6_addr[12] == 0);
+  }
+  in_addr endereco{};
+  if (inet_pton(AF_INET, host.c_str(), &endereco) == 1) {
+    const auto primeiro = static_cast<unsigned char>(ntohl(endereco.s_addr) >> 24);
+    return primeiro == 127 || primeiro == 0;
+  }
+  return host == "localhost" || host.ends_with(".localhost");
 }
 
 }  // namespace
@@ -271,13 +288,29 @@ std::expected<sandbox::Endpoint, std::string> ProvedoresAgentes::lerHost(std::st
   auto endpoint = sandbox::parseEndpoint(limpo);
   if (!endpoint) return endpoint;
   const bool ipv6 = limpo.starts_with('[');
-  if (ipv6 ? !ipv6Valido(endpoint->host) : !nomeValido(endpoint->host)) {
-    return std::unexpected(std::string(
-        ipv6 ? "Endereço IPv6 inválido: escreva-o entre colchetes, por exemplo [2001:db8::1]:443."
-             : "Nome de host inválido: cada parte entre pontos tem de 1 a 63 letras, dígitos ou hífens, sem hífen "
-               "nas pontas."));
+  if (ipv6) {
+    in6_addr endereco{};
+    if (inet_pton(AF_INET6, endpoint->host.c_str(), &endereco) != 1) {
+      return std::unexpected(
+          std::string("Endereço IPv6 inválido: escreva-o entre colchetes, por exemplo [2001:db8::1]:443."));
+    }
+  } else if (soDigitosEPontos(endpoint->host)) {
+    in_addr endereco{};
+    if (inet_pton(AF_INET, endpoint->host.c_str(), &endereco) != 1) {
+      return std::unexpected(
+          std::string("Endereço IPv4 inválido: quatro números de 0 a 255, por exemplo 10.0.0.5:11434."));
+    }
+  } else if (!nomeValido(endpoint->host)) {
+    return std::unexpected(
+        std::string("Nome de host inválido: cada parte entre pontos tem de 1 a 63 letras, dígitos ou hífens, sem "
+                    "hífen nas pontas."));
   }
   if (!ipv6) endpoint->host = minusculas(endpoint->host);
+  if (ehEstaMaquina(endpoint->host, ipv6)) {
+    return std::unexpected(
+        std::string("Este computador (localhost, 127.0.0.1, ::1) não pode ser host extra: o sandbox não alcança os "
+                    "serviços locais. Para um modelo local, use o Ollama."));
+  }
   return endpoint;
 }
 

@@ -251,6 +251,10 @@ TEST(ProvedoresHosts, HostPortIsReadOrRefusedWithItsReason) {
   const std::string nome =
       "Nome de host inválido: cada parte entre pontos tem de 1 a 63 letras, dígitos ou hífens, sem hífen nas pontas.";
   const std::string ipv6 = "Endereço IPv6 inválido: escreva-o entre colchetes, por exemplo [2001:db8::1]:443.";
+  const std::string ipv4 = "Endereço IPv4 inválido: quatro números de 0 a 255, por exemplo 10.0.0.5:11434.";
+  const std::string local =
+      "Este computador (localhost, 127.0.0.1, ::1) não pode ser host extra: o sandbox não alcança os serviços locais. "
+      "Para um modelo local, use o Ollama.";
   struct Caso {
     std::string texto;
     std::optional<sandbox::Endpoint> lido;
@@ -276,6 +280,16 @@ TEST(ProvedoresHosts, HostPortIsReadOrRefusedWithItsReason) {
       {std::string(64, 'a') + ".com:443", std::nullopt, nome},
       {"[2001:db8::zz]:443", std::nullopt, formato},
       {"[1:2:3]:443", std::nullopt, ipv6},
+      {"999.1.1.1:443", std::nullopt, ipv4},
+      {"10.0.0:443", std::nullopt, ipv4},
+      {"192.168.0.20:8443", sandbox::Endpoint{"192.168.0.20", 8443}, ""},
+      {"127.0.0.1:8789", std::nullopt, local},
+      {"127.1.2.3:11434", std::nullopt, local},
+      {"0.0.0.0:80", std::nullopt, local},
+      {"[::1]:8790", std::nullopt, local},
+      {"[::ffff:127.0.0.1]:8789", std::nullopt, local},
+      {"LocalHost:8080", std::nullopt, local},
+      {"painel.localhost:8080", std::nullopt, local},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.texto);
