@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// Security: the six fixed rules, the agents' provider keys and extra hosts,
-// and the audit trail of this session.
+// Security: the six fixed rules, the audit trail of this session, and the
+// agents' provider keys and extra hosts.
 Pagina {
     id: secao
     objectName: "secaoSeguranca"
@@ -83,12 +83,14 @@ Pagina {
         }
     }
 
-    GrupoProvedores {
+    CartaoAuditoria {
+        id: auditoria
         Layout.fillWidth: true
     }
 
-    CartaoAuditoria {
-        id: auditoria
+    // Below the trail, so that the keyboard path from the title to the
+    // trail ("Auditoria desta sessão ↓", then Tab) stays as it was.
+    GrupoProvedores {
         Layout.fillWidth: true
     }
 }
