@@ -37,6 +37,11 @@ std::string minusculas(std::string texto) {
   return texto;
 }
 
+std::int32_t status(const SecretStoreError& erro) {
+  const auto* doChaveiro = std::get_if<SecretStoreKeychain>(&erro);
+  return doChaveiro ? doChaveiro->status : -1;
+}
+
 bool mesmoHost(const sandbox::Endpoint& a, const sandbox::Endpoint& b) {
   return a.port == b.port && minusculas(a.host) == minusculas(b.host);
 }
@@ -83,9 +88,48 @@ ProvedoresAgentes::ProvedoresAgentes(std::shared_ptr<SecretStoring> chaveiro, Re
       memoria_(std::make_unique<MemorySecretStore>()),
       chaveiroDisponivel_(chaveiro_ != nullptr) {
   for (const auto& regra : sandbox::keyRules()) linhas_.try_emplace(regra.agent);
+  if (chaveiro_) trabalhador_ = std::jthread([this](std::stop_token parar) { trabalhar(std::move(parar)); });
 }
 
 ProvedoresAgentes::~ProvedoresAgentes() = default;
+
+void ProvedoresAgentes::trabalhar(std::stop_token parar) {
+  for (;;) {
+    std::function<void()> tarefa;
+    {
+      std::unique_lock trava(filaLock_);
+      // Once asked to stop, what is queued still runs: a key the physician
+      // asked to remember is filed even if the window closes right after.
+      filaSinal_.wait(trava, parar, [this] { return !fila_.empty(); });
+      if (fila_.empty()) return;
+      tarefa = std::move(fila_.front());
+      fila_.pop_front();
+    }
+    tarefa();
+  }
+}
+
+template <class R>
+void ProvedoresAgentes::noChaveiro(std::function<R(SecretStoring&)> chamada, std::function<void(R)> resposta) {
+  ++pendentes_;
+  {
+    const std::lock_guard trava(filaLock_);
+    fila_.push_back([this, chaveiro = chaveiro_, chamada = std::move(chamada), resposta = std::move(resposta)] {
+      R resultado = chamada(*chaveiro);
+      // The destructor waits for this thread, so `this` is still alive here;
+      // a call not yet delivered when it goes is dropped with it.
+      QMetaObject::invokeMethod(
+          this,
+          [this, resposta, resultado = std::move(resultado)]() mutable {
+            --pendentes_;
+            resposta(std::move(resultado));
+            emit mudou();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  filaSinal_.notify_one();
+}
 
 QStringList ProvedoresAgentes::agentes() const {
   QStringList lista;
@@ -139,60 +183,54 @@ void ProvedoresAgentes::responder(AgentID agente, Resposta resposta) {
   emit mudou();
 }
 
-QString ProvedoresAgentes::chaveiroFalhou(std::int32_t status) {
+void ProvedoresAgentes::chaveiroFalhou(std::int32_t status) {
   chaveiroDisponivel_ = false;
   chaveiroEstado_ = {QStringLiteral("O chaveiro do sistema não respondeu (erro %1): as chaves ficam só na memória "
                                     "desta sessão.")
                          .arg(status),
                      TipoResposta::atencao};
-  return chaveiroEstado_.texto();
 }
 
 void ProvedoresAgentes::carregar() {
-  if (!chaveiro_ || leitor_.joinable()) return;
+  if (!chaveiro_ || carregado_) return;
+  carregado_ = true;
   std::vector<Lida> pedidas;
   for (const auto& [agente, linha] : linhas_) pedidas.push_back({agente, linha.versao, {}});
   chaveiroEstado_ = {QStringLiteral("Lendo as chaves lembradas no chaveiro do sistema…"), TipoResposta::neutro};
   emit mudou();
-  // The Secret Service can take long to answer, or never be there: the
-  // window must not wait for it.
-  leitor_ = std::jthread([this, chaveiro = chaveiro_, pedidas = std::move(pedidas)]() mutable {
-    std::vector<Lida> lidas;
-    std::optional<std::int32_t> falha;
-    for (auto& pedida : pedidas) {
-      const auto valor = chaveiro->get(conta(pedida.agente));
-      if (!valor) {
-        const auto* erro = std::get_if<SecretStoreKeychain>(&valor.error());
-        falha = erro ? erro->status : -1;
-        break;
-      }
-      if (!*valor) continue;
-      pedida.chave.assign(valor->value().begin(), valor->value().end());
-      lidas.push_back(std::move(pedida));
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, lidas = std::move(lidas), falha]() mutable {
-          std::optional<QString> mensagem;
-          if (falha) mensagem = chaveiroFalhou(*falha);
-          receberLidas(std::move(lidas), mensagem);
-        },
-        Qt::QueuedConnection);
-  });
+  using Leitura = std::expected<std::vector<Lida>, std::int32_t>;
+  noChaveiro<Leitura>(
+      [pedidas](SecretStoring& chaveiro) -> Leitura {
+        std::vector<Lida> lidas;
+        for (auto pedida : pedidas) {
+          const auto valor = chaveiro.get(conta(pedida.agente));
+          if (!valor) return std::unexpected(status(valor.error()));
+          if (!*valor) continue;
+          pedida.chave.assign(valor->value().begin(), valor->value().end());
+          lidas.push_back(std::move(pedida));
+        }
+        return lidas;
+      },
+      [this](Leitura leitura) {
+        if (!leitura) {
+          chaveiroFalhou(leitura.error());
+          return;
+        }
+        chaveiroEstado_ = {};
+        receberLidas(std::move(*leitura));
+      });
 }
 
-void ProvedoresAgentes::receberLidas(std::vector<Lida> lidas, std::optional<QString> falha) {
-  lido_ = true;
+void ProvedoresAgentes::receberLidas(std::vector<Lida> lidas) {
   bool algumaChave = false;
   for (auto& lida : lidas) {
     Linha& linha = linhas_[lida.agente];
     if (linha.versao != lida.versao || lida.chave.size() < tamanhoMinimo) continue;
     if (!memoria_->set(SecretBytes(lida.chave.begin(), lida.chave.end()), conta(lida.agente))) continue;
     linha.lembrada = true;
+    linha.talvezNoChaveiro = true;
     algumaChave = true;
   }
-  if (!falha) chaveiroEstado_ = {};
-  emit mudou();
   if (algumaChave) emit segredosMudaram();
 }
 
@@ -222,6 +260,7 @@ void ProvedoresAgentes::salvarChave(const QString& agente, const QString& chaveT
 
   Resposta resposta{QStringLiteral("Chave do %1 salva só na memória desta sessão.").arg(nome(id)),
                     TipoResposta::sucesso};
+  const unsigned versao = linhaAgente.versao;
   if (lembrar && !chaveiroDisponivel_) {
     linhaAgente.lembrada = false;
     resposta = {QStringLiteral("O chaveiro do sistema não está disponível: a chave do %1 fica só na memória desta "
@@ -229,31 +268,48 @@ void ProvedoresAgentes::salvarChave(const QString& agente, const QString& chaveT
                     .arg(nome(id)),
                 TipoResposta::atencao};
   } else if (lembrar) {
-    if (const auto guardada = chaveiro_->set(SecretBytes(valor.begin(), valor.end()), conta(id)); guardada) {
-      linhaAgente.lembrada = true;
-      resposta = {QStringLiteral("Chave do %1 salva no chaveiro do sistema.").arg(nome(id)), TipoResposta::sucesso};
-    } else {
-      const auto* erro = std::get_if<SecretStoreKeychain>(&guardada.error());
-      chaveiroFalhou(erro ? erro->status : -1);
-      linhaAgente.lembrada = false;
-      resposta = {QStringLiteral("O chaveiro do sistema recusou a chave: a do %1 fica só na memória desta sessão.")
-                      .arg(nome(id)),
-                  TipoResposta::atencao};
-    }
-  } else if (linhaAgente.lembrada && chaveiro_) {
+    resposta = {QStringLiteral("Guardando a chave do %1 no chaveiro do sistema…").arg(nome(id)), TipoResposta::neutro};
+    linhaAgente.talvezNoChaveiro = true;
+    noChaveiro<std::expected<void, SecretStoreError>>(
+        [dados = SecretBytes(valor.begin(), valor.end()), conta = conta(id)](SecretStoring& chaveiro) {
+          return chaveiro.set(dados, conta);
+        },
+        [this, id, versao](std::expected<void, SecretStoreError> guardada) {
+          Linha& depois = linhas_[id];
+          if (!guardada) chaveiroFalhou(status(guardada.error()));
+          // A later save or a forget has the last word.
+          if (depois.versao != versao) return;
+          depois.lembrada = guardada.has_value();
+          depois.mensagem =
+              guardada ? Resposta{QStringLiteral("Chave do %1 salva no chaveiro do sistema.").arg(nome(id)),
+                                  TipoResposta::sucesso}
+                       : Resposta{QStringLiteral("O chaveiro do sistema recusou a chave: a do %1 fica só na memória "
+                                                 "desta sessão.")
+                                      .arg(nome(id)),
+                                  TipoResposta::atencao};
+        });
+  } else if (linhaAgente.talvezNoChaveiro && chaveiroDisponivel_) {
     // Not to be remembered any more: the copy filed earlier goes.
-    if (!chaveiro_->remove(conta(id))) {
-      resposta = {QStringLiteral("Chave do %1 salva só na memória, mas o chaveiro do sistema não apagou a cópia "
-                                 "anterior.")
-                      .arg(nome(id)),
-                  TipoResposta::atencao};
-    } else {
-      linhaAgente.lembrada = false;
-    }
+    linhaAgente.lembrada = false;
+    linhaAgente.talvezNoChaveiro = false;
+    removerDoChaveiro(id, versao,
+                      QStringLiteral("Chave do %1 salva só na memória, mas o chaveiro do sistema não apagou a cópia "
+                                     "anterior.")
+                          .arg(nome(id)));
   }
   registrar_(acaoDefinir, conta(id));
   responder(id, std::move(resposta));
   emit segredosMudaram();
+}
+
+void ProvedoresAgentes::removerDoChaveiro(AgentID id, unsigned versao, QString seFalhar) {
+  noChaveiro<std::expected<void, SecretStoreError>>(
+      [conta = conta(id)](SecretStoring& chaveiro) { return chaveiro.remove(conta); },
+      [this, id, versao, seFalhar](std::expected<void, SecretStoreError> removida) {
+        if (removida) return;
+        chaveiroFalhou(status(removida.error()));
+        if (linhas_[id].versao == versao) linhas_[id].mensagem = {seFalhar, TipoResposta::atencao};
+      });
 }
 
 void ProvedoresAgentes::esquecerChave(const QString& agente) {
@@ -261,25 +317,22 @@ void ProvedoresAgentes::esquecerChave(const QString& agente) {
   Linha* atual = linha(agente, id);
   if (!atual) return;
   const bool tinha = chave(id).has_value() || atual->lembrada;
-  ++atual->versao;
+  const unsigned versao = ++atual->versao;
   (void)memoria_->remove(conta(id));
-  bool chaveiroFalhouAgora = false;
-  if (chaveiro_ && chaveiroDisponivel_) {
-    // Also when none was read: one may be filed there from an earlier session.
-    chaveiroFalhouAgora = !chaveiro_->remove(conta(id)).has_value();
+  atual->lembrada = false;
+  atual->talvezNoChaveiro = false;
+  // Also when none was read: one may be filed there from an earlier session.
+  if (chaveiroDisponivel_) {
+    removerDoChaveiro(
+        id, versao,
+        QStringLiteral("Chave do %1 esquecida nesta sessão, mas o chaveiro do sistema não a apagou.").arg(nome(id)));
   }
-  if (!chaveiroFalhouAgora) atual->lembrada = false;
   if (!tinha) {
     responder(id, {QStringLiteral("Não havia chave do %1 para esquecer.").arg(nome(id)), TipoResposta::neutro});
     return;
   }
   registrar_(acaoEsquecer, conta(id));
-  responder(id, chaveiroFalhouAgora
-                    ? Resposta{QStringLiteral("Chave do %1 esquecida nesta sessão, mas o chaveiro do sistema não a "
-                                              "apagou.")
-                                   .arg(nome(id)),
-                               TipoResposta::atencao}
-                    : Resposta{QStringLiteral("Chave do %1 esquecida.").arg(nome(id)), TipoResposta::sucesso});
+  responder(id, {QStringLiteral("Chave do %1 esquecida.").arg(nome(id)), TipoResposta::sucesso});
   emit segredosMudaram();
 }
 

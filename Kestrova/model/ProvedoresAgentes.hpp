@@ -13,9 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <condition_variable>
+#include <deque>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,10 +62,13 @@ class ProvedoresAgentes : public QObject {
   QVariantMap estados() const;
   Resposta chaveiro() const { return chaveiroEstado_; }
 
-  // Reads the remembered keys on a thread of its own, once; the answer comes
-  // back on this object's thread. A key typed meanwhile wins over the one read.
+  // Reads the remembered keys, once. Every keyring call (this read, filing,
+  // removing) runs in order on a thread of its own, since the Secret Service
+  // can be slow, absent or waiting for the user to unlock it; the answers
+  // come back on this object's thread. A key typed meanwhile wins.
   Q_INVOKABLE void carregar();
-  [[nodiscard]] bool carregando() const { return leitor_.joinable() && !lido_; }
+  // Keyring calls still under way.
+  [[nodiscard]] bool ocupado() const { return pendentes_ > 0; }
 
   // `lembrar`: also file it in the system keyring; otherwise it lives only
   // in memory, and a copy the keyring held before is removed.
@@ -88,6 +95,8 @@ class ProvedoresAgentes : public QObject {
  private:
   struct Linha {
     bool lembrada = false;
+    // A copy may be in the keyring (read from it, or asked to be filed).
+    bool talvezNoChaveiro = false;
     // Bumped by every change, so that a keyring read started earlier does
     // not bring back a key forgotten or replaced meanwhile.
     unsigned versao = 0;
@@ -100,11 +109,20 @@ class ProvedoresAgentes : public QObject {
     std::string chave;
   };
 
+  // Runs `chamada` on the keyring thread, then `resposta` with its result
+  // on this object's thread.
+  template <class R>
+  void noChaveiro(std::function<R(SecretStoring&)> chamada, std::function<void(R)> resposta);
+  void trabalhar(std::stop_token parar);
+  // Removes the agent's filed key; on failure, `seFalhar` becomes the row's
+  // message unless the row changed since.
+  void removerDoChaveiro(AgentID agente, unsigned versao, QString seFalhar);
+
   Linha* linha(const QString& agente, AgentID& id);
   void responder(AgentID agente, Resposta resposta);
-  void receberLidas(std::vector<Lida> lidas, std::optional<QString> falha);
-  // The keyring failed: say so once, and from then on keep keys in memory only.
-  QString chaveiroFalhou(std::int32_t status);
+  void receberLidas(std::vector<Lida> lidas);
+  // The keyring failed: say so, and from then on keep keys in memory only.
+  void chaveiroFalhou(std::int32_t status);
 
   std::shared_ptr<SecretStoring> chaveiro_;
   Registro registrar_;
@@ -112,8 +130,13 @@ class ProvedoresAgentes : public QObject {
   std::map<AgentID, Linha> linhas_;
   Resposta chaveiroEstado_;
   bool chaveiroDisponivel_ = true;
-  bool lido_ = false;
-  std::jthread leitor_;
+  bool carregado_ = false;
+  int pendentes_ = 0;
+  std::mutex filaLock_;
+  std::condition_variable_any filaSinal_;
+  std::deque<std::function<void()>> fila_;
+  // Last, so that it stops (finishing what was asked) before anything it uses goes.
+  std::jthread trabalhador_;
 };
 
 }  // namespace kv

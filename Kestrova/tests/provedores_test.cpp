@@ -82,7 +82,8 @@ class Provedores : public ::testing::Test {
   static QString tudo(const ProvedoresAgentes& p) {
     return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(p.estados())).toJson()) + p.chaveiro().texto();
   }
-  static void esperarLeitura(const ProvedoresAgentes& p) { QTRY_VERIFY_WITH_TIMEOUT(!p.carregando(), 5000); }
+  // Keyring calls run on their own thread; their answers need the event loop.
+  static void esperar(const ProvedoresAgentes& p) { QTRY_VERIFY_WITH_TIMEOUT(!p.ocupado(), 5000); }
 
   std::shared_ptr<ChaveiroFalso> chaveiro = std::make_shared<ChaveiroFalso>();
   std::vector<Evento> eventos;
@@ -128,6 +129,9 @@ TEST_F(Provedores, ARememberedKeyIsFiledAndReadBackAtTheNextStart) {
   {
     const auto p = novo();
     p->salvarChave("codex", chaveLonga, true);
+    EXPECT_EQ(estado(*p, "codex").value("mensagem").toString(), "Guardando a chave do Codex no chaveiro do sistema…");
+    EXPECT_EQ(p->chave(AgentID::codex), chaveLonga) << "usable at once, before the keyring answers";
+    esperar(*p);
     EXPECT_EQ(chaveiro->guardada("codex"), chaveLonga);
     EXPECT_EQ(estado(*p, "codex").value("estado").toString(), "definida · no chaveiro do sistema · termina em WXYZ");
     EXPECT_EQ(estado(*p, "codex").value("mensagem").toString(), "Chave do Codex salva no chaveiro do sistema.");
@@ -136,23 +140,35 @@ TEST_F(Provedores, ARememberedKeyIsFiledAndReadBackAtTheNextStart) {
   QSignalSpy segredos(depois.get(), &ProvedoresAgentes::segredosMudaram);
   EXPECT_FALSE(depois->chave(AgentID::codex));
   depois->carregar();
-  esperarLeitura(*depois);
+  esperar(*depois);
   EXPECT_EQ(depois->chave(AgentID::codex), chaveLonga);
   EXPECT_TRUE(estado(*depois, "codex").value("lembrada").toBool());
   EXPECT_EQ(segredos.count(), 1);
   EXPECT_EQ(depois->chaveiro().texto(), "");
   // Unticked on a later save: the filed copy goes, the new key stays in memory.
   depois->salvarChave("codex", "sk-outra-chave-de-teste", false);
+  esperar(*depois);
   EXPECT_FALSE(chaveiro->guardada("codex"));
   EXPECT_EQ(depois->chave(AgentID::codex), "sk-outra-chave-de-teste");
   EXPECT_FALSE(estado(*depois, "codex").value("lembrada").toBool());
+
+  // Unticked before the keyring even answered the filing: still nothing left there.
+  depois->salvarChave("grok", chaveLonga, true);
+  depois->salvarChave("grok", "sk-grok-so-na-memoria", false);
+  esperar(*depois);
+  EXPECT_FALSE(chaveiro->guardada("grok"));
+  EXPECT_FALSE(estado(*depois, "grok").value("lembrada").toBool());
+  EXPECT_EQ(estado(*depois, "grok").value("mensagem").toString(), "Chave do Grok salva só na memória desta sessão.");
 }
 
 TEST_F(Provedores, ForgettingRemovesTheKeyFromMemoryAndFromTheKeyring) {
   const auto p = novo();
   p->salvarChave("grok", chaveLonga, true);
   p->salvarChave("cursor", "cursor-chave-1", false);
+  esperar(*p);
+  ASSERT_EQ(chaveiro->guardada("grok"), chaveLonga);
   p->esquecerChave("grok");
+  esperar(*p);
   EXPECT_FALSE(p->chave(AgentID::grok));
   EXPECT_FALSE(chaveiro->guardada("grok"));
   EXPECT_EQ(p->segredos(), std::vector<std::string>{"cursor-chave-1"});
@@ -166,6 +182,7 @@ TEST_F(Provedores, ForgettingRemovesTheKeyFromMemoryAndFromTheKeyring) {
   ASSERT_TRUE(chaveiro->memoria.set(SecretBytes{'x', 'y', 'z', 'w', '1', '2', '3', '4'}, "copilot"));
   const auto quantos = eventos.size();
   p->esquecerChave("copilot");
+  esperar(*p);
   EXPECT_FALSE(chaveiro->guardada("copilot"));
   EXPECT_EQ(estado(*p, "copilot").value("mensagem").toString(), "Não havia chave do Copilot para esquecer.");
   EXPECT_EQ(eventos.size(), quantos);
@@ -201,7 +218,7 @@ TEST_F(Provedores, AKeyringThatFailsKeepsTheKeyInMemoryAndSaysSo) {
   chaveiro->falha = 7;
   const auto p = novo();
   p->carregar();
-  esperarLeitura(*p);
+  esperar(*p);
   EXPECT_EQ(p->chaveiro().texto(),
             "O chaveiro do sistema não respondeu (erro 7): as chaves ficam só na memória desta sessão.");
   EXPECT_EQ(p->chaveiro().tipoNome(), "atencao");
@@ -216,6 +233,7 @@ TEST_F(Provedores, AKeyringThatFailsKeepsTheKeyInMemoryAndSaysSo) {
   outro->falha = 3;
   ProvedoresAgentes semLeitura(outro, [](const std::string&, const std::string&) {});
   semLeitura.salvarChave("grok", chaveLonga, true);
+  esperar(semLeitura);
   EXPECT_EQ(semLeitura.chave(AgentID::grok), chaveLonga);
   EXPECT_EQ(estado(semLeitura, "grok").value("mensagem").toString(),
             "O chaveiro do sistema recusou a chave: a do Grok fica só na memória desta sessão.");
@@ -224,7 +242,7 @@ TEST_F(Provedores, AKeyringThatFailsKeepsTheKeyInMemoryAndSaysSo) {
   // No keyring at all: memory only, from the start.
   ProvedoresAgentes nenhum(nullptr, [](const std::string&, const std::string&) {});
   nenhum.carregar();
-  EXPECT_FALSE(nenhum.carregando());
+  EXPECT_FALSE(nenhum.ocupado());
   nenhum.salvarChave("grok", chaveLonga, true);
   EXPECT_EQ(nenhum.chave(AgentID::grok), chaveLonga);
   EXPECT_EQ(estado(nenhum, "grok").value("mensagemTipo").toString(), "atencao");
@@ -237,11 +255,11 @@ TEST_F(Provedores, AKeyTypedWhileTheKeyringIsReadWins) {
   chaveiro->portao = abrir.get_future().share();
   const auto p = novo();
   p->carregar();
-  EXPECT_TRUE(p->carregando());
+  EXPECT_TRUE(p->ocupado());
   EXPECT_EQ(p->chaveiro().texto(), "Lendo as chaves lembradas no chaveiro do sistema…");
   p->salvarChave("claude", chaveLonga, false);
   abrir.set_value();
-  esperarLeitura(*p);
+  esperar(*p);
   EXPECT_EQ(p->chave(AgentID::claude), chaveLonga);
   EXPECT_EQ(p->chave(AgentID::grok), "antiga-2");
 }

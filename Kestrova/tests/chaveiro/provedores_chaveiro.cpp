@@ -35,10 +35,12 @@ TEST(ProvedoresChaveiro, RememberedKeyLivesInTheSystemKeyringAndComesBackAtTheNe
   const std::string chave = "sk-ant-chaveiro-de-teste-1234";
   {
     WorkspaceModel workspace;
-    QTRY_VERIFY_WITH_TIMEOUT(!workspace.provedores()->carregando(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!workspace.provedores()->ocupado(), 10000);
     EXPECT_EQ(workspace.provedores()->chaveiro().texto(), "");
     workspace.provedores()->salvarChave("claude", QString::fromStdString(chave), true);
     workspace.provedores()->salvarChave("grok", "sk-grok-so-na-memoria", false);
+    QTRY_VERIFY_WITH_TIMEOUT(!workspace.provedores()->ocupado(), 10000);
+    EXPECT_EQ(workspace.provedores()->chaveiro().texto(), "");
     EXPECT_EQ(noChaveiro("claude"), chave);
     EXPECT_FALSE(noChaveiro("grok"));
   }
@@ -48,10 +50,11 @@ TEST(ProvedoresChaveiro, RememberedKeyLivesInTheSystemKeyringAndComesBackAtTheNe
     EXPECT_EQ(workspace.provedores()->chave(AgentID::claude), chave);
     EXPECT_FALSE(workspace.provedores()->chave(AgentID::grok));
     workspace.provedores()->esquecerChave("claude");
+    QTRY_VERIFY_WITH_TIMEOUT(!workspace.provedores()->ocupado(), 10000);
     EXPECT_FALSE(noChaveiro("claude"));
   }
   WorkspaceModel depois;
-  QTRY_VERIFY_WITH_TIMEOUT(!depois.provedores()->carregando(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!depois.provedores()->ocupado(), 10000);
   EXPECT_FALSE(depois.provedores()->chave(AgentID::claude));
 }
 
