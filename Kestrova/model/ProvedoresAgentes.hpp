@@ -78,7 +78,9 @@ class ProvedoresAgentes : public QObject {
   Q_INVOKABLE void adicionarHost(const QString& agente, const QString& hostPorta);
   Q_INVOKABLE void removerHost(const QString& agente, const QString& hostPorta);
 
-  // For the sandboxed run of the agent's step.
+  // For the sandboxed run of the agent's step, read on this object's thread
+  // when the run is prepared: the key for the tool's environment only (never
+  // a command line), and the hosts added to the agent's endpoint table.
   [[nodiscard]] std::optional<std::string> chave(AgentID agente) const;
   [[nodiscard]] std::vector<sandbox::Endpoint> hostsExtras(AgentID agente) const;
   // Every key held: no screen, log or audit subject may show one.
