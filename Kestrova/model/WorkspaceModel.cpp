@@ -1,5 +1,6 @@
 #include "WorkspaceModel.hpp"
 
+#include <QTimer>
 #include <chrono>
 
 #include "kv/agents/command_router.hpp"
@@ -36,15 +37,21 @@ std::optional<WorkspaceModel::Modulo> WorkspaceModel::moduloDe(const QString& va
 WorkspaceModel::WorkspaceModel(QObject* parent) : WorkspaceModel(std::make_shared<MemorySecretStore>(), parent) {}
 
 WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObject* parent)
+    : WorkspaceModel(std::move(segredos), std::make_shared<KeychainSecretStore>(ProvedoresAgentes::servicoChaveiro),
+                     parent) {}
+
+WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, std::shared_ptr<SecretStoring> chaveiro,
+                               QObject* parent)
     : QObject(parent), comando_(QStringLiteral("/fluxo planejar ajustar o shell macOS")) {
   const Registro registro = [this](const std::string& action, const std::string& subject) {
     registrar(action, subject);
   };
   painelAuditoria_ = new PainelAuditoria(this);
+  provedores_ = new ProvedoresAgentes(std::move(chaveiro), registro, this);
   remoto_ = new FerramentaRemota(std::move(segredos), registro, this);
   clinico_ = new FerramentaClinica(registro, this);
   fluxo_ = new FerramentaFluxo(
-      registro, [this] { return remoto_->segredosConhecidos(); }, this);
+      registro, [this] { return segredosConhecidos(); }, this);
   studio_ = new FerramentaStudio(registro, this);
   navegador_ = new FerramentaNavegador(registro, this);
 
@@ -71,11 +78,23 @@ WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObj
   // The token came or went: the run panel hides it (or no longer needs to).
   connect(remoto_, &FerramentaRemota::segredosMudaram, fluxo_, &FerramentaFluxo::atualizarPainel);
   connect(remoto_, &FerramentaRemota::pedidoPuxado, this, &WorkspaceModel::receberPedido);
+  connect(provedores_, &ProvedoresAgentes::segredosMudaram, fluxo_, &FerramentaFluxo::atualizarPainel);
+  connect(provedores_, &ProvedoresAgentes::segredosMudaram, this,
+          [this] { painelAuditoria_->atualizar(auditoria_, segredosConhecidos()); });
+  // Keys remembered in the keyring are read once the event loop runs, off
+  // the UI thread: a slow or absent Secret Service never holds the window.
+  QTimer::singleShot(0, provedores_, &ProvedoresAgentes::carregar);
 }
 
 WorkspaceModel::~WorkspaceModel() = default;
 
 QString WorkspaceModel::modulo() const { return valor(modulo_); }
+
+std::vector<std::string> WorkspaceModel::segredosConhecidos() const {
+  std::vector<std::string> lista = remoto_->segredosConhecidos();
+  for (auto& chave : provedores_->segredos()) lista.push_back(std::move(chave));
+  return lista;
+}
 
 QStringList WorkspaceModel::modulos() const {
   return {valor(Modulo::clinico), valor(Modulo::fluxo), valor(Modulo::studio), valor(Modulo::navegador),
@@ -115,7 +134,7 @@ void WorkspaceModel::setAutorizaTrecho(bool value) {
 void WorkspaceModel::registrar(const std::string& action, const std::string& subject) {
   const double agora = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   auditoria_ = AuditLog::appending(std::move(auditoria_), uuid::randomLower(), agora, action, subject, kProjeto);
-  painelAuditoria_->atualizar(auditoria_, remoto_->segredosConhecidos());
+  painelAuditoria_->atualizar(auditoria_, segredosConhecidos());
 }
 
 void WorkspaceModel::receberPedido(const QString& texto) {

@@ -22,12 +22,14 @@
 #include "FerramentaRemota.hpp"
 #include "FerramentaStudio.hpp"
 #include "PainelAuditoria.hpp"
+#include "ProvedoresAgentes.hpp"
 #include "kv/core/audit_log.hpp"
 
 namespace kv {
 
 struct WorkflowRun;
 class MemorySecretStore;
+class SecretStoring;
 
 class WorkspaceModel : public QObject {
   Q_OBJECT
@@ -66,6 +68,8 @@ class WorkspaceModel : public QObject {
   Q_PROPERTY(kv::FerramentaRemota* ferramentaRemota READ ferramentaRemota CONSTANT)
   // The audit trail on the security screen (PainelAuditoria.hpp).
   Q_PROPERTY(kv::PainelAuditoria* painelAuditoria READ painelAuditoria CONSTANT)
+  // The agents' provider keys and extra hosts, on the security screen.
+  Q_PROPERTY(kv::ProvedoresAgentes* provedores READ provedores CONSTANT)
 
  public:
   // The tool shown in the tools screen; its value is also its label.
@@ -77,6 +81,10 @@ class WorkspaceModel : public QObject {
   // The store that holds the remote token; a companion client is given the
   // token through it (tests do exactly that).
   explicit WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, QObject* parent = nullptr);
+  // `chaveiro`: where provider keys the physician asks to remember are filed
+  // (the system keyring unless a test gives another store; null: none).
+  WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, std::shared_ptr<SecretStoring> chaveiro,
+                 QObject* parent = nullptr);
   ~WorkspaceModel() override;
 
   QString modulo() const;
@@ -109,6 +117,7 @@ class WorkspaceModel : public QObject {
   FerramentaNavegador* navegador() const { return navegador_; }
   FerramentaRemota* ferramentaRemota() const { return remoto_; }
   PainelAuditoria* painelAuditoria() const { return painelAuditoria_; }
+  ProvedoresAgentes* provedores() const { return provedores_; }
   PainelRemoto* painelRemoto() const { return remoto_->painel(); }
 
   // The run panel and the kinds of the replies, read by tests through the owner.
@@ -146,6 +155,8 @@ class WorkspaceModel : public QObject {
   const std::vector<AuditEvent>& auditoria() const { return auditoria_; }
   const std::optional<WorkflowRun>& fluxo() const { return fluxo_->fluxo(); }
   bool remotoEscutando() const { return remoto_->escutando(); }
+  // Every text no screen may draw: the remote token and the provider keys.
+  std::vector<std::string> segredosConhecidos() const;
   // The port "Ligar" asks for; tests move it off the real port.
   void setPortaRemota(quint16 porta) { remoto_->setPorta(porta); }
 
@@ -213,6 +224,7 @@ class WorkspaceModel : public QObject {
   FerramentaFluxo* fluxo_;
   FerramentaStudio* studio_;
   FerramentaNavegador* navegador_;
+  ProvedoresAgentes* provedores_;
 };
 
 }  // namespace kv

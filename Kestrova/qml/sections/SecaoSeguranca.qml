@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
 
-// Security: the six fixed rules and the audit trail of this session.
+// Security: the six fixed rules, the audit trail of this session, and the
+// agents' provider keys and extra hosts.
 Pagina {
     id: secao
     objectName: "secaoSeguranca"
@@ -84,6 +85,12 @@ Pagina {
 
     CartaoAuditoria {
         id: auditoria
+        Layout.fillWidth: true
+    }
+
+    // Below the trail, so that the keyboard path from the title to the
+    // trail ("Auditoria desta sessão ↓", then Tab) stays as it was.
+    GrupoProvedores {
         Layout.fillWidth: true
     }
 }
