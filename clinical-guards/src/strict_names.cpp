@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "person_names.hpp"
 #include "strict_words.hpp"
@@ -241,6 +242,7 @@ std::size_t fieldLabelEnd(std::string_view reading, const std::vector<Word>& all
 
 // Which kind of cue led to the name.
 std::string_view titleRule(unsigned titleRoles, std::string_view titleKey) {
+  if (titleRoles & role::greeting) return "nome.saudacao";
   if (titleRoles & role::guardTitle) return "nome.titulo";
   if (titleKey == "nome" || titleKey == "apelido" || titleKey == "completo" || titleKey == "social" ||
       titleKey == "chama" || titleKey == "chama-se" || titleKey == "como") {
@@ -249,156 +251,199 @@ std::string_view titleRule(unsigned titleRoles, std::string_view titleKey) {
   return "nome.parentesco";
 }
 
+// The name walk has three steps: find a cue to a person (a title, a relation
+// word, a field label, a greeting), collect the words after it that may be
+// the name, and weigh them. Each step is kept apart so that a new cue or a
+// new kind of word changes one of them only.
+
+// A cue to a person and how the text goes on after it.
+struct Cue {
+  std::size_t start = 0;   // first word after the cue
+  unsigned roles = 0;      // the cue's roles (a pair's, when two words make it)
+  bool separated = false;  // marks stand between cue and name: "Paciente - Maria", "Titular do plano:"
+  bool labelled = false;   // a field label of a few words
+  bool extended = false;   // not one of the identity guard's own titles, or written apart from its name
+  bool afterComma = false;
+  // After a semicolon a new clause starts: only a known name continues the
+  // cue there ("Paciente; Maria Souza", not "ao responsável.; Otite média").
+  bool afterSemicolon = false;
+  std::size_t nameFrom = 0;  // where the name may begin, past marks and qualifiers
+};
+
+// Step 1, find: the cue opening at word i, if any.
+std::optional<Cue> findCue(std::string_view reading, const std::vector<Word>& all, std::size_t i) {
+  // De-identifier tokens ("[NOME]") are not titles.
+  if (all[i].text.starts_with('[') || all[i].text.size() > 24) return std::nullopt;
+  Cue cue;
+  cue.start = i + 1;
+  // Two words first: "filho de", "se chama", "bom dia".
+  if (i + 1 < all.size() && (all[i].roles & role::pairStart)) {
+    cue.roles = pairRoles(all[i].key, all[i + 1].key);
+    cue.start = i + 2;
+  }
+  // A field label of a few words that names a person: "Titular do plano:", "Contato de emergência:".
+  if (cue.roles == 0) {
+    if (const auto labelEnd = fieldLabelEnd(reading, all, i); labelEnd > i) {
+      cue.roles = role::title | role::strongTitle;
+      cue.start = labelEnd + 1;
+      cue.separated = true;
+      cue.labelled = true;
+    }
+  }
+  if (cue.roles == 0) {
+    cue.roles = all[i].roles;
+    cue.start = i + 1;
+    constexpr unsigned leadsToName = role::title | role::greeting;
+    if (!(cue.roles & leadsToName)) {
+      // "Paciente:-", "Paciente=" end with the marks that lead to a name.
+      const auto unmarked = withoutTrailingLeadMarks(all[i].text);
+      if (unmarked.size() == all[i].text.size() || unmarked.empty()) return std::nullopt;
+      cue.roles = rolesOf(unmarked);
+      if (!(cue.roles & leadsToName)) return std::nullopt;
+      cue.separated = true;
+    }
+    // "D." stands for "Dona" only written so.
+    if (all[i].key == "d" && all[i].text != "D.") return std::nullopt;
+  }
+
+  cue.extended = cue.separated || !(cue.roles & role::guardTitle);
+  if (!cue.separated) {
+    const std::string_view cueWord = withoutQuotesAndBrackets(all[cue.start - 1].text);
+    if (!cueWord.empty()) {
+      const char last = cueWord.back();
+      // A question or an exclamation closes the sentence; so does a period after a whole word.
+      if (last == '!' || last == '?') return std::nullopt;
+      if (last == '.' && !(rolesOf(cueWord) & role::abbreviation)) return std::nullopt;
+      cue.afterSemicolon = last == ';';
+      // After a comma or a semicolon a capitalised word may open a new clause.
+      cue.afterComma = last == ',' || last == ';';
+      cue.extended = cue.extended || cue.afterComma;
+    }
+  }
+
+  std::size_t j = cue.start;
+  // "Paciente - Maria", "Paciente : Maria", "Paciente => Maria"
+  if (j < all.size() && isLeadMarks(all[j].text)) {
+    ++j;
+    cue.extended = true;
+    cue.separated = true;
+  }
+  // "avó paterna Maria Souza", "responsável legal Ana Lima"
+  if (j < all.size() && !(cue.roles & role::guardTitle) && (all[j].roles & role::relationQualifier)) ++j;
+  cue.nameFrom = j;
+  return cue;
+}
+
+// The words after a cue that may be its name.
+struct Candidate {
+  std::vector<Weight> names;
+  bool initial = false;  // an initial ("J.") stood among them
+  // Whether the first name word may be a given name on its own, when it ends
+  // the name with punctuation or the text (`alone`) or when a word that is no
+  // name follows it (`aloneFollowed`).
+  bool alone = false;
+  bool aloneFollowed = false;
+  bool closed = false;  // punctuation or the text's end closed the name
+  std::size_t firstName = 0;
+  std::size_t lastName = 0;
+};
+
+// Step 2, collect: the name words after the cue, up to five, each weighed on
+// its own; connectors and initials between them are passed over.
+Candidate collectName(std::string_view reading, const std::vector<Word>& all, Cue cue, const NameLexicon* lexicon) {
+  Candidate found;
+  found.firstName = all.size();
+  bool possessiveSkipped = false;
+  const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
+  const std::size_t cueEnd = all[cue.start - 1].offset + all[cue.start - 1].text.size();
+  std::size_t j = cue.nameFrom;
+  for (; j < all.size() && found.names.size() < 5; ++j) {
+    std::string_view written = all[j].text;
+    if (isInitial(written)) {
+      found.initial = true;
+      continue;
+    }
+    // "Paciente -Maria Souza"
+    if (found.names.empty() && written.size() > 1 && leadMarks.find(written.front()) != std::string_view::npos) {
+      written.remove_prefix(std::min(written.find_first_not_of(leadMarks), written.size()));
+      cue.separated = true;
+      cue.extended = true;
+    }
+    const std::string_view word = withoutFinalPeriod(bare(written));
+    const std::string folded = NameLexicon::folded(word);
+    const unsigned wordRoles = rolesOf(word);
+    if (!found.names.empty() && (wordRoles & role::connector)) continue;
+    // A person named through another: "sobrinho do Henrique", "filho da Severina", "RN do Joaquim".
+    if (found.names.empty() && !possessiveSkipped && j == cue.start && folded != "e" && (wordRoles & role::connector)) {
+      possessiveSkipped = true;
+      continue;
+    }
+    // Apart from its cue, on another line or under a heading, a capitalised
+    // common word starts a sentence rather than a name.
+    const bool detached =
+        cue.afterComma || cue.separated ||
+        (cue.extended && (reading.substr(cueEnd, all[j].offset - cueEnd).find('\n') != std::string_view::npos ||
+                          written.ends_with(':')));
+    if (cue.afterSemicolon && !person_names::Lexicon::shared().isNameWord(folded)) break;
+    const Weight weight = weigh(word, folded, detached, lexicon);
+    if (weight == Weight::none) break;
+    if (found.names.empty() && weight == Weight::weak && !(wordRoles & (role::month | role::unit))) {
+      const auto listed = list.listing(word);
+      // A given name listed both ways ("MARIA", "JOAO") has no plural,
+      // where adjectives listed both ways ("PARDO") do; one the list lacks
+      // may be spelt as only names are ("THAYLLA").
+      const bool given = listed == NameLexicon::Listing::both && !list.listsPlural(word);
+      const bool spelt = listed == NameLexicon::Listing::unlisted && !list.empty();
+      found.alone = given || spelt;
+      // Before more words, a plural form ("SANTOS", "DORES") or a thing
+      // ("LEITE MATERNO") is not a name, nor a word spelt as a germ or a
+      // drug may be ("ZIKA POSITIVO"); nor anything joined to what follows.
+      const bool joined = j + 1 < all.size() && (all[j + 1].roles & role::connector);
+      found.aloneFollowed = given && !joined && !folded.ends_with('s') && !isCommonThing(folded);
+    }
+    found.names.push_back(weight);
+    found.firstName = std::min(found.firstName, j);
+    found.lastName = j;
+    if (endsName(written)) {
+      found.closed = true;
+      break;
+    }
+  }
+  found.closed = found.closed || j >= all.size();
+  return found;
+}
+
+// Step 3, weigh: one strong word is a name; weak words need company, or a
+// title that only a name follows ("Sra.", "Dona", a field label).
+bool weighName(Candidate& candidate, const Cue& cue) {
+  auto& names = candidate.names;
+  if (names.size() == 1 && !candidate.initial && (candidate.closed ? candidate.alone : candidate.aloneFollowed)) {
+    names.front() = Weight::strong;
+  }
+  if (candidate.initial && !names.empty()) names.push_back(Weight::weak);
+  std::size_t strong = 0;
+  std::size_t weak = 0;
+  for (const auto weight : names) {
+    strong += weight == Weight::strong ? 1 : 0;
+    weak += weight == Weight::weak ? 1 : 0;
+  }
+  const std::size_t faint = names.size() - strong - weak;
+  return strong > 0 || (weak >= 1 && weak + faint >= 2) || (weak + faint >= 1 && (cue.roles & role::strongTitle));
+}
+
 void titledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, NameGroups& found,
                  Reporter& out) {
   for (std::size_t i = 0; i < all.size(); ++i) {
-    // De-identifier tokens ("[NOME]") are not titles.
-    if (all[i].text.starts_with('[') || all[i].text.size() > 24) continue;
-    const std::string& first = all[i].key;
-    unsigned titleRoles = 0;
-    std::size_t start = i + 1;
-    if (i + 1 < all.size() && (all[i].roles & role::pairStart)) {
-      titleRoles = pairRoles(first, all[i + 1].key);
-      start = i + 2;
-    }
-    // "Paciente:-", "Paciente=" end with the marks that lead to a name.
-    bool separated = false;
-    bool labelled = false;
-    // A field label of a few words that names a person: "Titular do plano:", "Contato de emergência:".
-    if (titleRoles == 0) {
-      if (const auto labelEnd = fieldLabelEnd(reading, all, i); labelEnd > i) {
-        titleRoles = role::title | role::strongTitle;
-        start = labelEnd + 1;
-        separated = true;
-        labelled = true;
-      }
-    }
-    if (titleRoles == 0) {
-      titleRoles = all[i].roles;
-      start = i + 1;
-      if (!(titleRoles & role::title)) {
-        const auto unmarked = withoutTrailingLeadMarks(all[i].text);
-        if (unmarked.size() == all[i].text.size() || unmarked.empty()) continue;
-        titleRoles = roles(key(unmarked));
-        if (!(titleRoles & role::title)) continue;
-        separated = true;
-      }
-      // "D." stands for "Dona" only written so.
-      if (first == "d" && all[i].text != "D.") continue;
-    }
-
-    const std::string_view titleWord = separated ? std::string_view() : withoutQuotesAndBrackets(all[start - 1].text);
-    bool extended = separated || !(titleRoles & role::guardTitle);
-    bool afterComma = false;
-    bool afterSemicolon = false;
-    if (!titleWord.empty()) {
-      const char last = titleWord.back();
-      if (last == '!' || last == '?') continue;
-      // After a semicolon a new clause starts: only a known name continues
-      // the title there ("Paciente; Maria Souza", not "ao responsável.; Otite média").
-      afterSemicolon = last == ';';
-      if (last == '.' && !(roles(key(titleWord)) & role::abbreviation)) continue;
-      // After a comma or a semicolon a capitalised word may open a new clause.
-      afterComma = last == ',' || last == ';';
-      extended = extended || afterComma;
-    }
-
-    std::size_t j = start;
-    // "Paciente - Maria", "Paciente : Maria", "Paciente => Maria"
-    if (j < all.size() && isLeadMarks(all[j].text)) {
-      ++j;
-      extended = true;
-      separated = true;
-    }
-    // "avó paterna Maria Souza", "responsável legal Ana Lima"
-    if (j < all.size() && !(titleRoles & role::guardTitle)) {
-      const std::string& qualifier = all[j].key;
-      if (qualifier == "materna" || qualifier == "materno" || qualifier == "paterna" || qualifier == "paterno" ||
-          qualifier == "legal") {
-        ++j;
-      }
-    }
-    std::vector<Weight> names;
-    bool initial = false;
-    // Whether the first name word may be a given name on its own, when it ends
-    // the name with punctuation or the text (`alone`) or when a word that is no
-    // name follows it (`aloneFollowed`).
-    bool alone = false;
-    bool aloneFollowed = false;
-    bool closed = false;
-    bool possessiveSkipped = false;
-    std::size_t firstName = all.size();
-    std::size_t lastName = 0;
-    const NameLexicon& list = lexicon != nullptr ? *lexicon : NameLexicon::shared();
-    for (; j < all.size() && names.size() < 5; ++j) {
-      std::string_view written = all[j].text;
-      if (isInitial(written)) {
-        initial = true;
-        continue;
-      }
-      // "Paciente -Maria Souza"
-      if (names.empty() && written.size() > 1 && leadMarks.find(written.front()) != std::string_view::npos) {
-        written.remove_prefix(std::min(written.find_first_not_of(leadMarks), written.size()));
-        separated = true;
-        extended = true;
-      }
-      const std::string_view word = withoutFinalPeriod(bare(written));
-      const std::string folded = NameLexicon::folded(word);
-      if (!names.empty() && (roles(folded) & role::connector)) continue;
-      // A person named through another: "sobrinho do Henrique", "tia da Maria".
-      if (names.empty() && !possessiveSkipped && j == start && folded != "e" && (roles(folded) & role::connector) &&
-          !(titleRoles & role::pairStart)) {
-        possessiveSkipped = true;
-        continue;
-      }
-      const std::size_t titleEnd = all[start - 1].offset + all[start - 1].text.size();
-      const bool detached =
-          afterComma || separated ||
-          (extended && (reading.substr(titleEnd, all[j].offset - titleEnd).find('\n') != std::string_view::npos ||
-                        written.ends_with(':')));
-      if (afterSemicolon && !person_names::Lexicon::shared().isNameWord(folded)) break;
-      const Weight weight = weigh(word, folded, detached, lexicon);
-      if (weight == Weight::none) break;
-      if (names.empty() && weight == Weight::weak && !(roles(folded) & (role::month | role::unit))) {
-        const auto listed = list.listing(word);
-        // A given name listed both ways ("MARIA", "JOAO") has no plural,
-        // where adjectives listed both ways ("PARDO") do; one the list lacks
-        // may be spelt as only names are ("THAYLLA").
-        const bool given = listed == NameLexicon::Listing::both && !list.listsPlural(word);
-        const bool spelt = listed == NameLexicon::Listing::unlisted && !list.empty();
-        alone = given || spelt;
-        // Before more words, a plural form ("SANTOS", "DORES") or a thing
-        // ("LEITE MATERNO") is not a name, nor a word spelt as a germ or a
-        // drug may be ("ZIKA POSITIVO"); nor anything joined to what follows.
-        const bool joined = j + 1 < all.size() && (all[j + 1].roles & role::connector);
-        aloneFollowed = given && !joined && !folded.ends_with('s') && !isCommonThing(folded);
-      }
-      names.push_back(weight);
-      firstName = std::min(firstName, j);
-      lastName = j;
-      if (endsName(written)) {
-        closed = true;
-        break;
-      }
-    }
-    closed = closed || j >= all.size();
-    if (names.size() == 1 && !initial && (closed ? alone : aloneFollowed)) names.front() = Weight::strong;
-    if (initial && !names.empty()) names.push_back(Weight::weak);
-    std::size_t strong = 0;
-    std::size_t weak = 0;
-    for (const auto weight : names) {
-      strong += weight == Weight::strong ? 1 : 0;
-      weak += weight == Weight::weak ? 1 : 0;
-    }
-    const std::size_t faint = names.size() - strong - weak;
-    const bool isName =
-        strong > 0 || (weak >= 1 && weak + faint >= 2) || (weak + faint >= 1 && (titleRoles & role::strongTitle));
-    if (!isName) continue;
-    (names.size() >= 2 ? found.full : found.single) = true;
-    if (firstName < all.size()) {
-      const bool colon = all[start - 1].text.ends_with(':');
-      out.spot(labelled || colon ? "nome.rotulo" : titleRule(titleRoles, all[start - 1].key), bareBegin(all[firstName]),
-               bareEnd(all[lastName]));
+    const auto cue = findCue(reading, all, i);
+    if (!cue) continue;
+    auto candidate = collectName(reading, all, *cue, lexicon);
+    if (!weighName(candidate, *cue)) continue;
+    (candidate.names.size() >= 2 ? found.full : found.single) = true;
+    if (candidate.firstName < all.size()) {
+      const Word& cueWord = all[cue->start - 1];
+      const bool colon = cueWord.text.ends_with(':');
+      out.spot(cue->labelled || colon ? "nome.rotulo" : titleRule(cue->roles, cueWord.key),
+               bareBegin(all[candidate.firstName]), bareEnd(all[candidate.lastName]));
     }
   }
 }

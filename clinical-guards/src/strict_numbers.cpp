@@ -149,7 +149,7 @@ bool isMeasureSeries(std::string_view text, const Chain& chain) {
   while (next < text.size() && isBlank(text[next])) ++next;
   std::size_t nextEnd = next;
   while (nextEnd < text.size() && !isBlank(text[nextEnd]) && text[nextEnd] != '\n') ++nextEnd;
-  if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return true;
+  if (nextEnd > next && (rolesOf(text.substr(next, nextEnd - next)) & role::unit)) return true;
   auto clause = before(text, chain.elements.front().begin, 48);
   if (const auto stop = clause.find_last_of(".;\n"); stop != std::string_view::npos) clause.remove_prefix(stop + 1);
   for (std::size_t from = 0; from < clause.size();) {
@@ -164,6 +164,19 @@ bool isMeasureSeries(std::string_view text, const Chain& chain) {
     from = to;
   }
   return false;
+}
+
+bool isLandline(std::string_view text, const Chain& chain) {
+  const char lead = text[chain.elements.front().begin];
+  if (lead < '2' || lead > '5') return false;
+  const auto isYearLike = [](const Element& e) { return e.value >= 1900 && e.value <= 2099; };
+  if (isYearLike(chain.elements[0]) && isYearLike(chain.elements[1])) return false;
+  // "3250 3400 g" are weights.
+  std::size_t next = chain.elements.back().end;
+  while (next < text.size() && isBlank(text[next])) ++next;
+  std::size_t nextEnd = next;
+  while (nextEnd < text.size() && !isBlank(text[nextEnd]) && text[nextEnd] != '\n') ++nextEnd;
+  return !(nextEnd > next && (rolesOf(text.substr(next, nextEnd - next)) & role::unit));
 }
 
 bool spreadIdentifier(std::string_view text, const Chain& chain) {
@@ -195,9 +208,12 @@ bool spreadIdentifier(std::string_view text, const Chain& chain) {
   if (mobileLayout && masks == 0 && decimals == 0 && !allSlashLike && text[chain.elements.front().begin] == '9') {
     return true;
   }
+  // A landline without its area code: "3234 5678", four and four digits from
+  // a 2 to a 5, as fixed lines are numbered; two years ("2019 2020") are not one.
+  const bool blanks = std::all_of(chain.joins.begin(), chain.joins.end(), isBlankOnly);
+  if (groups == std::vector<int>{4, 4} && blanks && masks == 0 && decimals == 0 && isLandline(text, chain)) return true;
   // Nine digits from a 9 in blank-separated groups of any size: a mobile read out in pairs ("98 12 21 84 5").
-  const bool blanksOnly = std::all_of(chain.joins.begin(), chain.joins.end(), isBlankOnly);
-  return blanksOnly && masks == 0 && decimals == 0 && visible == 9 && chain.elements.size() <= 5 &&
+  return blanks && masks == 0 && decimals == 0 && visible == 9 && chain.elements.size() <= 5 &&
          text[chain.elements.front().begin] == '9';
 }
 
@@ -343,7 +359,7 @@ bool hasMonthAndYear(std::string_view text, const Chain& chain) {
   while (next < text.size() && isBlank(text[next])) ++next;
   std::size_t nextEnd = next;
   while (nextEnd < text.size() && (isAsciiLetter(text[nextEnd]) || text[nextEnd] == '%')) ++nextEnd;
-  if (nextEnd > next && (roles(key(text.substr(next, nextEnd - next))) & role::unit)) return false;
+  if (nextEnd > next && (rolesOf(text.substr(next, nextEnd - next)) & role::unit)) return false;
   // The expiry of a medicine dates no one: "validade 12/2026", "lote 123 val. 05/2025".
   static const Regex expiry =
       Regex::fixed(R"((?i)\b(?:)" + word_table::alternation(role::expiryLabel) + R"()\b[\h:.\-]*$)");
@@ -460,6 +476,7 @@ std::string_view chainRule(std::string_view reading, const Chain& chain) {
     if (reading[chain.elements.front().begin] == '9' && visibleDigits(chain) == 9) {
       return "contato.celular";
     }
+    if (groups == std::vector<int>{4, 4}) return "contato.telefone_fixo";
     return "numero.espalhado";
   }
   if (hasFullNumericDate(chain)) return "data.numerica";

@@ -110,9 +110,10 @@ bool isAge(const std::vector<Word>& all, std::size_t k) {
   while (digits < written.size() && written[digits] >= '0' && written[digits] <= '9') ++digits;
   if (digits == 0 || digits > 3) return false;
   const auto rest = written.substr(digits);
+  // In capitals only the whole word: "50 ANOS", not "5 A" nor "3 M".
   const auto isAgeUnit = [](std::string_view unit) {
-    return unit == "anos" || unit == "ano" || unit == "a" || unit == "meses" || unit == "m" || unit == "dias" ||
-           unit == "d" || unit == "ANOS" || unit == "MESES" || unit == "DIAS";
+    return !unit.empty() && (unit.size() > 1 || (unit[0] >= 'a' && unit[0] <= 'z')) &&
+           (isLowerCase(unit) || isCapitals(unit)) && (rolesOf(unit) & role::ageUnit);
   };
   if (!rest.empty()) return isAgeUnit(rest);
   return k + 1 < all.size() && isAgeUnit(withoutFinalPeriod(bare(all[k + 1].text)));
@@ -148,6 +149,22 @@ void namesBesideAge(const std::vector<Word>& all, const NameLexicon* lexicon, Re
     addSoft(out.findings(), "PATIENT_NAME");
     const auto begin = all[i].offset + static_cast<std::size_t>(plain.data() - all[i].text.data());
     out.spot("nome.idade", begin, begin + plain.size());
+  }
+}
+
+// "Severina apresentou febre", "Joaquim evoluiu bem", "Benício chegou": a
+// given name that is nothing else, as the subject of what the note tells of
+// a patient. Only written as a name: a word in lower case may be anything.
+void namesBeforeVerb(const std::vector<Word>& all, Reporter& out) {
+  for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+    if (!(all[i + 1].roles & role::personVerb) || endsClause(all[i].text)) continue;
+    const auto word = nameWord(all[i]);
+    if (!word || word->lower || (word->person & kind::common) || !(word->person & kind::given)) continue;
+    if (afterClinicalHead(all, i) || afterClinician(all, i) || all[i].text.starts_with('[')) continue;
+    addSoft(out.findings(), "PATIENT_NAME");
+    const auto plain = withoutFinalPeriod(bare(all[i].text));
+    const auto begin = all[i].offset + static_cast<std::size_t>(plain.data() - all[i].text.data());
+    out.spot("nome.verbo", begin, begin + plain.size());
   }
 }
 
@@ -192,6 +209,7 @@ void findUntitledNames(std::string_view reading, const std::vector<Word>& all, c
                        Reporter& out) {
   nameRuns(all, out);
   namesBesideAge(all, lexicon, out);
+  namesBeforeVerb(all, out);
   unknownCapitalised(reading, all, lexicon, out);
 }
 

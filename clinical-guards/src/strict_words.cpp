@@ -37,7 +37,20 @@ void addGlued(std::vector<Word>& out, std::string_view word, std::size_t offset)
   out.push_back({word, offset, {}, 0});
 }
 
+unsigned rolesOfKey(std::string_view written, const std::string& folded) {
+  const unsigned held = roles(folded);
+  if (folded.size() != 1 || held == 0) return held;
+  const auto plain = bare(written);
+  const bool accented = !plain.empty() && static_cast<unsigned char>(plain.front()) >= 0x80;
+  return accented ? role::notAName : held;
+}
+
 }  // namespace
+
+unsigned rolesOf(std::string_view written) {
+  const std::string folded = key(written);
+  return rolesOfKey(written, folded);
+}
 
 std::vector<Word> words(std::string_view reading) {
   std::vector<Word> result;
@@ -62,7 +75,7 @@ std::vector<Word> words(std::string_view reading) {
   flush(reading.size());
   for (auto& word : result) {
     word.key = key(word.text);
-    word.roles = roles(word.key);
+    word.roles = rolesOfKey(word.text, word.key);
   }
   return result;
 }

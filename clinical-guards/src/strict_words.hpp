@@ -36,6 +36,9 @@ std::string key(std::string_view word);
 using word_table::pairRoles;
 using word_table::roles;
 namespace role = word_table::role;
+// Roles of a word as written. A one-letter word keeps its accent: "à" and
+// "é" are grammar, not the unit "a" (years) nor the connector "e".
+unsigned rolesOf(std::string_view written);
 
 // "Maria", "Souza-Lima", "D'Ávila": a capital, then lower-case letters.
 bool isTitleCase(std::string_view word);

@@ -81,6 +81,7 @@ const Roles& table() {
           "conhecido", "bom", "boa"},
          role::pairStart);
     give(t, {"da", "de", "do", "dos", "das", "e"}, role::connector);
+    give(t, {"materna", "materno", "paterna", "paterno", "legal"}, role::relationQualifier);
     give(t, {"ola", "oi", "prezada", "prezado", "prezadas", "prezados", "querida", "querido"}, role::greeting);
     // The identity guard's non-names; then more words that are never names.
     give(t, {"crohn",    "parkinson", "alzheimer",   "down",      "cushing",   "addison", "graves",  "hashimoto",
@@ -190,6 +191,20 @@ const Roles& table() {
           "s",         "ms",         "mv",      "l/min",     "ml/min", "gotas/min", "mgdl",  "unidades",    "u",
           "ampolas",   "amp",        "frascos", "sachês",    "saches", "cc"},
          role::unit);
+    give(t, {"anos", "ano", "a", "meses", "m", "dias", "d"}, role::ageUnit);
+    // What a note says a patient did or went through, in the third person.
+    give(t,
+         {"apresentou", "apresenta", "evoluiu",   "evolui",      "evoluindo", "chegou",     "chega",     "refere",
+          "referiu",    "relata",    "relatou",   "nega",        "negou",     "queixa",     "queixa-se", "queixou-se",
+          "estava",     "esteve",    "foi",       "veio",        "vem",       "compareceu", "comparece", "retornou",
+          "retorna",    "deu",       "mantem",    "manteve",     "segue",     "seguiu",     "permanece", "permaneceu",
+          "dormiu",     "dorme",     "aceitou",   "aceita",      "tolerou",   "tolera",     "recebeu",   "recebe",
+          "iniciou",    "teve",      "tem",       "tossiu",      "vomitou",   "melhorou",   "piorou",    "caiu",
+          "nasceu",     "internou",  "sente",     "sentiu",      "mamou",     "mama",       "urinou",    "evacuou",
+          "chora",      "chorou",    "comeu",     "acordou",     "procurou",  "procura",    "sofreu",    "fez",
+          "faz",        "toma",      "tomou",     "usa",         "usou",      "precisa",    "precisou",  "febril",
+          "afebril",    "internado", "internada", "encontra-se", "mora",      "reside",     "trabalha",  "estuda"},
+         role::personVerb);
     // Vital signs and laboratory tests: a series of small numbers after them is a series of measurements.
     give(t, {"fc",         "fr",        "pa",         "pas",         "pad",         "pam",         "sat",
              "sato2",      "spo2",      "sao2",       "tax",         "temp",        "temperatura", "t",

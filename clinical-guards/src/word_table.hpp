@@ -44,6 +44,12 @@ inline constexpr unsigned clinician = 1u << 24;
 inline constexpr unsigned documentLabel = 1u << 25;
 // A date after it is a medicine's expiry or make: "validade", "lote", "fab.".
 inline constexpr unsigned expiryLabel = 1u << 26;
+// Said of a person, so a given name before it is the subject: "apresentou", "evoluiu", "chegou".
+inline constexpr unsigned personVerb = 1u << 27;
+// A number with it is an age: "50 anos", "3 a", "9 meses".
+inline constexpr unsigned ageUnit = 1u << 28;
+// Between a relation word and the name: "avó paterna", "responsável legal".
+inline constexpr unsigned relationQualifier = 1u << 29;
 }  // namespace role
 
 // Roles of a key (folded, without its final period).

@@ -34,6 +34,15 @@ inline const std::vector<Case>& disguised() {
       {"nome", "Mãe relata: \"o Gustavo Henrique caiu da cama\".", "Mãe de Gustavo Henrique relata queda."},
       {"nome", "Bom dia, Dona Eulália, como passou a noite?", "Dona Eulália Prado refere melhora."},
       {"nome", "JOSEFA ANDRADE LIMA, 72 ANOS, DPOC.", "Paciente Josefa Andrade Lima, 72 anos."},
+      // A greeting, a child named through a parent, a given name as the subject.
+      {"nome", "Olá Severina, como passou a noite?", "Paciente Severina Andrade, como passou a noite?"},
+      {"nome", "Oi Benício, vamos examinar a garganta.", "Paciente Benício Farias, garganta hiperemiada."},
+      {"nome", "Bom dia Joaquim, tudo bem?", "Paciente Joaquim Teixeira, tudo bem?"},
+      {"nome", "Filho da Severina, 2 anos, febre.", "Filho de Severina Andrade, 2 anos, febre."},
+      {"nome", "RN do Joaquim em berço aquecido.", "RN de Joaquim Teixeira em berço aquecido."},
+      {"nome", "Severina apresentou febre ontem.", "Paciente Severina Andrade apresentou febre."},
+      {"nome", "Joaquim evoluiu bem no plantão.", "Paciente Joaquim Teixeira evoluiu bem."},
+      {"nome", "Benício chegou ao PS com dispneia.", "Paciente Benício Farias chegou ao PS."},
       // Numbers disguised by letters, symbols, words and odd grouping.
       {"numero", "CPF 323.O57.9O7-O8", "CPF 323.057.907-08"},
       {"numero", "CPF 52l.8I4.33O-9l", "CPF 521.814.330-91"},
@@ -47,6 +56,8 @@ inline const std::vector<Case>& disguised() {
       {"numero", "cartão do SUS dele: 7001 2345 6789 012", "CNS 700123456789012"},
       {"numero", "RG: 12 345 678-X", "RG 123456789"},
       {"numero", "placa do carro ABC1D23", "placa ABC-1234"},
+      {"contato", "ligar 3234 5678 à tarde", "ligar 3234-5678 à tarde"},
+      {"contato", "recado no (34) 3234 5678", "recado no (34) 3234-5678"},
       // Dates in forms beyond the usual shapes.
       {"data", "Internado em 15MAI2020 por pneumonia.", "Internado em 15/05/2020 por pneumonia."},
       {"data", "Cirurgia em 3-V-2020.", "Cirurgia em 03/05/2020."},
@@ -71,6 +82,7 @@ inline const std::vector<Case>& disguised() {
       {"endereco", "Mora na Q. 17 L. 13, Setor Sul.", "Mora na Rua 17, 13."},
       {"endereco", "Mora no Sítio Boa Esperança, zona rural.", "Mora na Rua Boa Esperança, 12."},
       {"endereco", "Loteamento Jardim América, casa 3 fundos", "Rua Jardim América, 3"},
+      {"endereco", "Mora na Rua das Flores 123 à esquerda.", "Mora na Rua das Flores, 123."},
       {"contato", "perfil instagram.com/maria.souza.77", "e-mail maria.souza.77@exemplo.com"},
       {"contato", "me segue no @maria_souza77", "e-mail maria_souza77@exemplo.com"},
       {"contato", "https://facebook.com/joao.pedro.farias", "e-mail joao.pedro.farias@exemplo.com"},
@@ -125,6 +137,16 @@ inline const std::vector<std::string_view>& clean() {
       "HIV negativo, VDRL não reagente.",
       "Dor 7/10 na escala visual.",
       "Doença de Chagas em acompanhamento.",
+      "Dor à palpação profunda, 3 cm à direita da cicatriz.",
+      "Quadro evoluiu bem; febre cedeu após antitérmico.",
+      "Criança chegou ao PS às 14 h com a mãe.",
+      "Pesos 3250 3400 g nas duas últimas semanas.",
+      "Glicemia caiu para 70 mg/dL à noite.",
+      "Olá, tudo bem? Retorno em 7 dias.",
+      "Bom dia, equipe: sem intercorrências no plantão.",
+      "Filho da paciente acompanha a consulta.",
+      "Alzheimer evoluiu com piora cognitiva.",
+      "Entre 2019 2020 teve três internações.",
   };
   return cases;
 }
