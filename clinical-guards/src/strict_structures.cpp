@@ -179,9 +179,12 @@ bool keyValueLines(std::string_view text, const std::vector<Word>& all, Reporter
     const auto keyText = line.substr(0, colon);
     if (keyText.find_first_of("0123456789[") != std::string_view::npos) continue;
     bool identifierKey = false;
+    bool placeKey = false;
     std::string part;
     const auto judge = [&]() {
-      if (!part.empty() && (roles(key(part)) & role::identifierKey)) identifierKey = true;
+      const unsigned held = part.empty() ? 0u : roles(key(part));
+      identifierKey = identifierKey || (held & role::identifierKey);
+      placeKey = placeKey || (held & role::placeKey);
       part.clear();
     };
     for (const char c : keyText) {
@@ -196,9 +199,16 @@ bool keyValueLines(std::string_view text, const std::vector<Word>& all, Reporter
     if (!identifierKey || isEmptyValue(value)) continue;
     const bool digit = value.find_first_of("0123456789") != std::string_view::npos;
     const bool at = value.find('@') != std::string_view::npos;
-    if (!digit && !at) continue;
-    // "Data: 3 dias de febre" is a duration, not a date of anyone's life.
     const auto words = strict::words(value);
+    // A place is named, not numbered: "Bairro: Santa Mônica", "Cidade: Uberlândia".
+    const auto namesPlace = [&]() {
+      return std::any_of(words.begin(), words.end(), [](const Word& w) {
+        const auto plain = withoutFinalPeriod(bare(w.text));
+        return (isTitleCase(plain) || isCapitals(plain)) && !(w.roles & role::notAName);
+      });
+    };
+    if (!digit && !at && !(placeKey && namesPlace())) continue;
+    // "Data: 3 dias de febre" is a duration, not a date of anyone's life.
     if (words.size() > 1 && (words[1].roles & role::unit)) continue;
     const std::size_t valueBegin =
         lineStart + colon + 1 + (value.size() - trimmed(value).size() > 0 ? value.find_first_not_of(" \t") : 0);

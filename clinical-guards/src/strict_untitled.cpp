@@ -64,15 +64,45 @@ bool afterClinician(const std::vector<Word>& all, std::size_t i) {
   return i > 0 && (all[i - 1].roles & role::clinician);
 }
 
-void nameRuns(const std::vector<Word>& all, Reporter& out) {
+// Endings of drugs, germs and clinical words, which no list of names or words holds either.
+bool looksClinical(std::string_view folded) {
+  static constexpr std::string_view endings[] = {
+      "ina", "ona", "ol",  "ato",  "ida", "azol", "pril", "vir", "mab", "pam", "lam", "xacino", "micina", "ilina",
+      "ite", "ose", "oma", "emia", "ia",  "ico",  "ica",  "al",  "ar",  "ase", "ux",  "ex",     "um"};
+  for (const auto ending : endings) {
+    if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
+  }
+  return false;
+}
+
+// A word in title case that no list knows and no clinical ending explains: "Quendrix".
+bool isUnknownCapitalised(const Word& word, const NameLexicon* lexicon) {
+  const auto plain = withoutFinalPeriod(bare(word.text));
+  // Cheap tests first: a capital to start with, then the lists, then the shape.
+  const auto lead = plain.empty() ? 0 : static_cast<unsigned char>(plain.front());
+  const bool capital = (lead >= 'A' && lead <= 'Z') || lead == 0xC3;
+  return capital && plain.size() >= 3 && !(word.roles & notNameRoles) &&
+         !person_names::Lexicon::shared().kinds(word.key) && !looksClinical(word.key) &&
+         listing(plain, lexicon) == NameLexicon::Listing::unlisted && isTitleCase(plain);
+}
+
+// Name words in a row: "maria souza", "JOSEFA ANDRADE LIMA"; beside a known
+// name word, a capitalised word no list knows is a rare name too ("Kauanny
+// Wendrielly", "Xarlyzon Souza").
+void nameRuns(const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
   for (std::size_t i = 0; i < all.size();) {
-    const auto first = nameWord(all[i]);
+    auto first = nameWord(all[i]);
+    // A rare given name before a known one: "Xarlyzon Souza".
+    const bool unknownFirst = !first && i + 1 < all.size() && !endsClause(all[i].text) &&
+                              isUnknownCapitalised(all[i], lexicon) && nameWord(all[i + 1]) &&
+                              !nameWord(all[i + 1])->lower;
+    if (unknownFirst) first = NameWord{0, false};
     if (!first || afterClinicalHead(all, i) || afterClinician(all, i) || all[i].text.starts_with('[')) {
       ++i;
       continue;
     }
     std::size_t count = 1;
-    bool known = !(first->person & kind::common);
+    bool known = !unknownFirst && !(first->person & kind::common);
     bool given = (first->person & kind::given) != 0;
     bool lower = first->lower;
     std::size_t last = i;
@@ -81,10 +111,11 @@ void nameRuns(const std::vector<Word>& all, Reporter& out) {
       std::size_t next = j;
       // "Maria das Graças", "Ana e Souza" join only between name words.
       if ((all[next].roles & role::connector) && next + 1 < all.size() && !endsClause(all[next].text)) ++next;
-      const auto word = nameWord(all[next]);
+      auto word = nameWord(all[next]);
+      if (!word && !lower && isUnknownCapitalised(all[next], lexicon)) word = NameWord{0, false};
       if (!word || word->lower != lower) break;
       ++count;
-      known = known || !(word->person & kind::common);
+      known = known || (word->person != 0 && !(word->person & kind::common));
       given = given || (word->person & kind::given);
       last = next;
       j = next + 1;
@@ -168,28 +199,9 @@ void namesBeforeVerb(const std::vector<Word>& all, Reporter& out) {
   }
 }
 
-// Endings of drugs, germs and clinical words, which no list of names or words holds either.
-bool looksClinical(std::string_view folded) {
-  static constexpr std::string_view endings[] = {
-      "ina", "ona", "ol",  "ato",  "ida", "azol", "pril", "vir", "mab", "pam", "lam", "xacino", "micina", "ilina",
-      "ite", "ose", "oma", "emia", "ia",  "ico",  "ica",  "al",  "ar",  "ase", "ux",  "ex",     "um"};
-  for (const auto ending : endings) {
-    if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
-  }
-  return false;
-}
-
 void unknownCapitalised(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
                         Reporter& out) {
-  const auto unknown = [&](std::size_t k) {
-    const auto plain = withoutFinalPeriod(bare(all[k].text));
-    // Cheap tests first: a capital to start with, then the lists, then the shape.
-    const auto lead = plain.empty() ? 0 : static_cast<unsigned char>(plain.front());
-    const bool capital = (lead >= 'A' && lead <= 'Z') || lead == 0xC3;
-    return capital && plain.size() >= 3 && !(all[k].roles & notNameRoles) &&
-           !person_names::Lexicon::shared().kinds(all[k].key) && !looksClinical(all[k].key) &&
-           listing(plain, lexicon) == NameLexicon::Listing::unlisted && isTitleCase(plain);
-  };
+  const auto unknown = [&](std::size_t k) { return isUnknownCapitalised(all[k], lexicon); };
   for (std::size_t i = 1; i + 1 < all.size(); ++i) {
     if (endsClause(all[i].text) || !unknown(i) || !unknown(i + 1) || opensSentence(reading, all, i) ||
         afterClinicalHead(all, i) || afterClinician(all, i)) {
@@ -207,7 +219,7 @@ void unknownCapitalised(std::string_view reading, const std::vector<Word>& all, 
 
 void findUntitledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon,
                        Reporter& out) {
-  nameRuns(all, out);
+  nameRuns(all, lexicon, out);
   namesBesideAge(all, lexicon, out);
   namesBeforeVerb(all, out);
   unknownCapitalised(reading, all, lexicon, out);

@@ -243,6 +243,24 @@ const Roles& table() {
           "identificador", "codigo",      "numero", "data",    "complemento", "municipio",  "cidade",    "naturalidade",
           "carteirinha",   "convenio",    "leito",  "placa"},
          role::identifierKey);
+    give(t,
+         {
+             "endereco",
+             "logradouro",
+             "bairro",
+             "rua",
+             "cidade",
+             "municipio",
+             "naturalidade",
+             "complemento",
+             "address",
+         },
+         role::placeKey);
+    // What a form says for a field left blank.
+    give(t,
+         {"ignorado", "ignorada", "desconhecido", "desconhecida", "informado", "informada", "consta", "nenhum",
+          "nenhuma", "vazio"},
+         role::notAName);
     return t;
   }();
   return t;

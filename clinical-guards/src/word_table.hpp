@@ -50,6 +50,8 @@ inline constexpr unsigned personVerb = 1u << 27;
 inline constexpr unsigned ageUnit = 1u << 28;
 // Between a relation word and the name: "avó paterna", "responsável legal".
 inline constexpr unsigned relationQualifier = 1u << 29;
+// A field whose value is a place of someone's life: "bairro", "cidade", "endereço".
+inline constexpr unsigned placeKey = 1u << 30;
 }  // namespace role
 
 // Roles of a key (folded, without its final period).

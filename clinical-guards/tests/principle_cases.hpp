@@ -43,6 +43,10 @@ inline const std::vector<Case>& disguised() {
       {"nome", "Severina apresentou febre ontem.", "Paciente Severina Andrade apresentou febre."},
       {"nome", "Joaquim evoluiu bem no plantão.", "Paciente Joaquim Teixeira evoluiu bem."},
       {"nome", "Benício chegou ao PS com dispneia.", "Paciente Benício Farias chegou ao PS."},
+      // Capitalised words no list knows, alone or beside a known name word.
+      {"nome", "Encaminhada por Xarlyzon Quendrix ontem.", "Encaminhada pela Sra. Xarlyzon Quendrix ontem."},
+      {"nome", "Trazida por Kauanny Wendrielly hoje.", "Paciente Kauanny Wendrielly, febre."},
+      {"nome", "Acompanhada de Xarlyzon Souza.", "Paciente Xarlyzon Souza, febre."},
       // Numbers disguised by letters, symbols, words and odd grouping.
       {"numero", "CPF 323.O57.9O7-O8", "CPF 323.057.907-08"},
       {"numero", "CPF 52l.8I4.33O-9l", "CPF 521.814.330-91"},
@@ -56,6 +60,7 @@ inline const std::vector<Case>& disguised() {
       {"numero", "cartão do SUS dele: 7001 2345 6789 012", "CNS 700123456789012"},
       {"numero", "RG: 12 345 678-X", "RG 123456789"},
       {"numero", "placa do carro ABC1D23", "placa ABC-1234"},
+      {"numero", "cartão SUS 7OO1 2345 6789 O12", "cartão SUS 7001 2345 6789 012"},
       {"contato", "ligar 3234 5678 à tarde", "ligar 3234-5678 à tarde"},
       {"contato", "recado no (34) 3234 5678", "recado no (34) 3234-5678"},
       // Dates in forms beyond the usual shapes.
@@ -67,6 +72,7 @@ inline const std::vector<Case>& disguised() {
       {"data", "internada em 3 de maio com febre", "internada em 3 de maio de 2021"},
       {"data", "Ecocardio 18/02/15: FE 60%.", "Ecocardio 18/02/2015: FE 60%."},
       {"data", "CIRURGIA EM JULHO DE 2015", "cirurgia em julho de 2015"},
+      {"data", "12/03: febre e tosse", "12/03/2021: febre e tosse"},
       // Structures pasted from systems.
       {"estrutura", "PID|1||9215373^^^HOSP^MR||FARIAS^BENICIO||20230925|M", "Paciente Benício Farias"},
       {"estrutura", "[{\"nome_completo\":\"Esther Vasconcelos Queiroz\"}]", "Paciente Esther Vasconcelos Queiroz"},
@@ -83,6 +89,8 @@ inline const std::vector<Case>& disguised() {
       {"endereco", "Mora no Sítio Boa Esperança, zona rural.", "Mora na Rua Boa Esperança, 12."},
       {"endereco", "Loteamento Jardim América, casa 3 fundos", "Rua Jardim América, 3"},
       {"endereco", "Mora na Rua das Flores 123 à esquerda.", "Mora na Rua das Flores, 123."},
+      {"endereco", "Bairro: Santa Mônica", "Endereço: Rua das Flores, 208."},
+      {"endereco", "Cidade: Uberlândia", "Endereço: Rua das Flores, 208, Uberlândia."},
       {"contato", "perfil instagram.com/maria.souza.77", "e-mail maria.souza.77@exemplo.com"},
       {"contato", "me segue no @maria_souza77", "e-mail maria_souza77@exemplo.com"},
       {"contato", "https://facebook.com/joao.pedro.farias", "e-mail joao.pedro.farias@exemplo.com"},
@@ -147,6 +155,10 @@ inline const std::vector<std::string_view>& clean() {
       "Filho da paciente acompanha a consulta.",
       "Alzheimer evoluiu com piora cognitiva.",
       "Entre 2019 2020 teve três internações.",
+      "Endereço: não informado.",
+      "Bairro: ignorado.",
+      "Convênio: SUS.",
+      "Atendimento: Pediatria.",
   };
   return cases;
 }
