@@ -15,8 +15,9 @@ namespace kv::strict {
 namespace {
 
 // What follows a fraction that makes it a dose, a schedule or a count.
-constexpr std::string_view notADate =
-    R"((?!\h*(?:h\b|hs\b|horas?\b|/|dias?\b|mg|ml|mcg|g\b|kg|comp|cp|gotas|gts|x\b|vezes|%|anos?\b|meses|semanas?\b)))";
+std::string notADate() {
+  return R"((?!\h*(?:/|(?:)" + word_table::alternation(role::scheduleUnit) + R"()(?![\p{L}\p{N}]))))";
+}
 
 struct DateRule {
   std::string_view id;
@@ -42,7 +43,7 @@ const std::vector<DateRule>& rules() {
                  Regex::fixed("(?i)\\b(?:" + events +
                               ")\\b\\.?[\\h:\\-]*(?:(?:em|no|na|dia|de|do)\\h+){0,2}(\\d{1,2})(?:º|o)?\\h*[/"
                               ".\\-]\\h*(\\d{1,2})\\b(?![/.\\-]?\\d)" +
-                              std::string(notADate)),
+                              notADate()),
                  true});
     t.push_back(
         {"data.dia_mes",

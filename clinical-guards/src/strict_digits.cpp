@@ -26,14 +26,8 @@ struct Replacement {
 };
 
 char spelledDigit(std::string_view key) {
-  static constexpr std::pair<std::string_view, char> digits[] = {
-      {"zero", '0'},  {"um", '1'},   {"uma", '1'},  {"dois", '2'}, {"duas", '2'}, {"tres", '3'}, {"quatro", '4'},
-      {"cinco", '5'}, {"seis", '6'}, {"meia", '6'}, {"sete", '7'}, {"oito", '8'}, {"nove", '9'},
-  };
-  for (const auto& [word, digit] : digits) {
-    if (key == word) return digit;
-  }
-  return 0;
+  const int digit = word_table::spelledDigit(key);
+  return digit < 0 ? char{0} : static_cast<char>('0' + digit);
 }
 
 // "nove oito sete seis cinco quatro três dois um": eight or more in a row.

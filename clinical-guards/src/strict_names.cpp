@@ -128,13 +128,10 @@ bool isCommonThing(std::string_view folded) {
 }
 
 // Numbers in words are counts after a title ("SETE DIAS DE FEBRE"), though
-// streets are named after them.
+// streets are named after them; "um", "uma" and "zero" are left to the word list.
 bool isNumberWord(std::string_view folded) {
-  using namespace std::string_view_literals;
-  static constexpr std::array numbers = {"dois"sv,  "duas"sv,   "tres"sv,  "quatro"sv, "cinco"sv, "seis"sv,
-                                         "sete"sv,  "oito"sv,   "nove"sv,  "dez"sv,    "onze"sv,  "doze"sv,
-                                         "treze"sv, "quinze"sv, "vinte"sv, "trinta"sv};
-  return std::find(numbers.begin(), numbers.end(), folded) != numbers.end();
+  return (roles(folded) & role::numberWord) && word_table::spelledDigit(folded) != 0 &&
+         word_table::spelledDigit(folded) != 1;
 }
 
 // How much a word after a title says "name". Title case is the writer's own
@@ -148,7 +145,7 @@ bool isNumberWord(std::string_view folded) {
 // opens a heading, where a capitalised common word starts a sentence
 // ("Paciente, Feminino", "pela tia\nExame: ...") rather than a name.
 Weight weigh(std::string_view word, const std::string& folded, bool detached, const NameLexicon* lexicon) {
-  const unsigned wordRoles = roles(folded);
+  const word_table::Roles wordRoles = roles(folded);
   if ((wordRoles & (role::notAName | role::title)) || isNumberWord(folded)) return Weight::none;
   // A given name or surname counts in any letter case; one that is also an
   // ordinary word ("Rosa", "Campos") only written as a name, and beside another.
@@ -241,13 +238,10 @@ std::size_t fieldLabelEnd(std::string_view reading, const std::vector<Word>& all
 }
 
 // Which kind of cue led to the name.
-std::string_view titleRule(unsigned titleRoles, std::string_view titleKey) {
+std::string_view titleRule(word_table::Roles titleRoles, std::string_view titleKey) {
   if (titleRoles & role::greeting) return "nome.saudacao";
   if (titleRoles & role::guardTitle) return "nome.titulo";
-  if (titleKey == "nome" || titleKey == "apelido" || titleKey == "completo" || titleKey == "social" ||
-      titleKey == "chama" || titleKey == "chama-se" || titleKey == "como") {
-    return "nome.rotulo";
-  }
+  if (roles(titleKey) & role::nameLabel) return "nome.rotulo";
   return "nome.parentesco";
 }
 
@@ -258,11 +252,11 @@ std::string_view titleRule(unsigned titleRoles, std::string_view titleKey) {
 
 // A cue to a person and how the text goes on after it.
 struct Cue {
-  std::size_t start = 0;   // first word after the cue
-  unsigned roles = 0;      // the cue's roles (a pair's, when two words make it)
-  bool separated = false;  // marks stand between cue and name: "Paciente - Maria", "Titular do plano:"
-  bool labelled = false;   // a field label of a few words
-  bool extended = false;   // not one of the identity guard's own titles, or written apart from its name
+  std::size_t start = 0;        // first word after the cue
+  word_table::Roles roles = 0;  // the cue's roles (a pair's, when two words make it)
+  bool separated = false;       // marks stand between cue and name: "Paciente - Maria", "Titular do plano:"
+  bool labelled = false;        // a field label of a few words
+  bool extended = false;        // not one of the identity guard's own titles, or written apart from its name
   bool afterComma = false;
   // After a semicolon a new clause starts: only a known name continues the
   // cue there ("Paciente; Maria Souza", not "ao responsável.; Otite média").
@@ -293,7 +287,7 @@ std::optional<Cue> findCue(std::string_view reading, const std::vector<Word>& al
   if (cue.roles == 0) {
     cue.roles = all[i].roles;
     cue.start = i + 1;
-    constexpr unsigned leadsToName = role::title | role::greeting;
+    constexpr word_table::Roles leadsToName = role::title | role::greeting;
     if (!(cue.roles & leadsToName)) {
       // "Paciente:-", "Paciente=" end with the marks that lead to a name.
       const auto unmarked = withoutTrailingLeadMarks(all[i].text);
@@ -371,7 +365,7 @@ Candidate collectName(std::string_view reading, const std::vector<Word>& all, Cu
     }
     const std::string_view word = withoutFinalPeriod(bare(written));
     const std::string folded = NameLexicon::folded(word);
-    const unsigned wordRoles = rolesOf(word);
+    const word_table::Roles wordRoles = rolesOf(word);
     if (!found.names.empty() && (wordRoles & role::connector)) continue;
     // A person named through another: "sobrinho do Henrique", "filho da Severina", "RN do Joaquim".
     if (found.names.empty() && !possessiveSkipped && j == cue.start && folded != "e" && (wordRoles & role::connector)) {

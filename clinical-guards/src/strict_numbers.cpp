@@ -296,9 +296,10 @@ bool hasShortYearDate(std::string_view text, const Chain& chain) {
 
 // "3 de maio de 2020", "3 mai. 2020", "1º de janeiro de 2020", "3/mai/20".
 bool hasWrittenDate(std::string_view text, const std::vector<Word>& all, Reporter& out) {
-  static const Regex date = Regex::fixed(
-      R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:)" + word_table::alternation(role::month) +
-      R"()\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:h\b|horas?|mg|ml|kg|anos?|dias?|meses|%))))");
+  static const Regex date =
+      Regex::fixed(R"((?i)\b\d{1,2}(?:o|a|º|°)?\h*(?:de\h+|[/\-]\h*)?(?:)" + word_table::alternation(role::month) +
+                   R"()\.?(?:\h*(?:de|,)\h*|\h+|\h*[/\-]\h*)(?:\d{4}\b|\d{2}\b(?!\h*(?:)" +
+                   word_table::alternation(role::scheduleUnit) + R"()(?![\p{L}\p{N}]))))");
   // The month may stand inside a word: "3/mai/2020".
   const auto holdsMonth = [](const Word& word) {
     if (word.roles & role::month) return true;
@@ -369,10 +370,13 @@ bool hasMonthAndYear(std::string_view text, const Chain& chain) {
 
 // "pront. 12345", "matrícula: 4521", "registro hospitalar 45.321", "atendimento nº 8812".
 bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all, Reporter& out) {
+  // The record labels but those numbered only with a mark ("atendimento nº 8812", "ficha #12").
   static const Regex labelled = Regex::fixed(
-      R"((?i)^(?:pront\.?|prontu[aá]rio|matr[ií]cula|matr\.?|registro|reg\.|mrn)(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc|m[eé]dico|cl[ií]nico|d[oa]\h+\p{L}{2,12}|\p{L}{3,12}(?=\h+n[ºo°]))){0,2}[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
+      R"((?i)^(?:)" + word_table::alternationWithout(role::recordLabel, role::identityDocument) +
+      R"()\.?(?:\h+(?:hospitalar|geral|do\h+paciente|eletr[oô]nico|hc|m[eé]dico|cl[ií]nico|d[oa]\h+\p{L}{2,12}|\p{L}{3,12}(?=\h+n[ºo°]))){0,2}[\s:#.\-]*(?:n[ºo°]?\.?\h*|n[uú]mero\h*)?[\s:#.\-]*(?:[A-Za-z]{1,4}[\-.]?)?\d(?:[\d.\-/\h]*\d)?)");
   static const Regex numbered =
-      Regex::fixed(R"((?i)^(?:atendimento|ficha)\h*(?:n[ºo°]?\.?|n[uú]mero|#)\h*:?\h*\d{2,})");
+      Regex::fixed(R"((?i)^(?:)" + word_table::alternation(role::recordLabel | role::identityDocument) +
+                   R"()\h*(?:n[ºo°]?\.?|n[uú]mero|#)\h*:?\h*\d{2,})");
   for (const auto& word : all) {
     if (word.text.starts_with('[') || word.text.size() > 16 || !(word.roles & role::recordLabel)) continue;
     const auto window = after(text, word.offset, 64);
@@ -396,8 +400,15 @@ bool hasLabelledRecord(std::string_view text, const std::vector<Word>& all, Repo
 // long enough to point at someone: "RG 12345", "ID: 4567", "cartão SUS 4567",
 // "código do paciente 4567", "nº do atendimento 12345", "título de eleitor 4567".
 bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all, Reporter& out) {
+  // A document word, or a phrase naming one: "cartão do SUS", "título de eleitor", "código do paciente", "nº do
+  // atendimento".
+  static const std::string numbered = word_table::alternation(role::numberedThing);
   static const Regex labelled = Regex::fixed(
-      R"((?i)^(?:id|cpf|cns|rg|cnh|passaporte|nis|pis|pasep|ctps|senha|sus|cart[aã]o(?:\h+(?:do\h+)?sus|\h+nacional\h+de\h+sa[uú]de)?|t[ií]tulo\h+(?:de\h+)?eleitor|c[oó]d(?:igo|\.)?\h+(?:(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro))|(?:n[ºo°]\.?|n[uú]mero)\h*(?:d[oa]\h+)?(?:paciente|atendimento|prontu[aá]rio|registro|cart[aã]o|documento)|atendimento|ficha)\b[\h:#.\-]*(?:n[ºo°]\.?\h*)?[\h:#\-]*(?:[A-Za-z]{1,3}[\-.]?)?(\d(?:[\d.\-/]*\d)?)(?!\h*(?:anos?|a\b|meses|m\b|dias?|d\b|semanas?|kg|g\b|mg|ml|cm|%|h\b|horas?|vezes|x\b)))");
+      R"((?i)^(?:)" + word_table::alternation(role::identityDocument) +
+      R"(|cart[aã]o(?:\h+(?:do\h+)?sus|\h+nacional\h+de\h+sa[uú]de)?|t[ií]tulo\h+(?:de\h+)?eleitor|c[oó]d(?:igo|\.)?\h+(?:(?:d[oa]\h+)?(?:)" +
+      numbered + R"())|(?:n[ºo°]\.?|n[uú]mero)\h*(?:d[oa]\h+)?(?:)" + numbered +
+      R"(|cart[aã]o|documento))\b[\h:#.\-]*(?:n[ºo°]\.?\h*)?[\h:#\-]*(?:[A-Za-z]{1,3}[\-.]?)?(\d(?:[\d.\-/]*\d)?)(?!\h*(?:)" +
+      word_table::alternationOfAny(role::scheduleUnit | role::ageUnit) + R"()(?![\p{L}\p{N}])))");
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& word = all[i];
     if (word.text.starts_with('[') || word.text.size() > 24) continue;
@@ -409,15 +420,8 @@ bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all, Re
                        (roles(key(word.text.substr(0, letters))) & role::documentCue);
     if (!glued && !(word.roles & role::documentCue)) continue;
     // Words that open a label only with the next one: "nº do", "código do", "cartão SUS", "título de".
-    const std::string& k = word.key;
-    if (!glued &&
-        (k == "no" || k == "n" || k == "numero" || k == "codigo" || k == "cod" || k == "titulo" || k == "cartao")) {
-      if (i + 1 == all.size()) continue;
-      const std::string& next = all[i + 1].key;
-      if (next != "do" && next != "da" && next != "de" && next != "sus" && next != "nacional" && next != "eleitor" &&
-          next != "paciente" && next != "atendimento" && next != "prontuario" && next != "registro") {
-        continue;
-      }
+    if (!glued && (word.roles & role::labelOpener)) {
+      if (i + 1 == all.size() || !(all[i + 1].roles & role::labelCompletion)) continue;
     }
     const auto window = after(text, word.offset, 80);
     const auto firstDigit = window.find_first_of("0123456789");

@@ -50,11 +50,9 @@ bool isRomanNumeral(std::string_view word) {
 std::size_t numberedStreet(const std::vector<Word>& all, std::size_t i) {
   if (i + 2 >= all.size() || !isNumber(withoutFinalPeriod(bare(all[i + 1].text)))) return 0;
   std::size_t house = i + 2;
-  const std::string& marker = all[house].key;
   const bool comma = all[i + 1].text.ends_with(',');
-  if (marker == "n" || marker == "no" || marker == "numero" || marker == "num" || marker == "casa" || marker == "km" ||
-      marker == "lote" || marker == "lt" || marker == "bloco" || marker == "bl" || all[house].text == "nº" ||
-      all[house].text == "Nº") {
+  // "nº 120", "casa 3", "lote 12", "bloco B".
+  if (all[house].roles & (role::houseNumberMark | role::dwellingUnit)) {
     ++house;
   } else if (!comma) {
     return 0;
@@ -75,19 +73,15 @@ std::size_t wordEnd(const Word& word) {
 // lower case counts only after a connector ("rua das flores 123"): "caiu na
 // rua 2 dias" or "morador de rua há 5 anos" are prose.
 bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon, Reporter& out) {
-  static const std::vector<std::string_view> abbreviated = {"r", "av", "tv", "trav", "al", "pca", "pc", "rod", "estr"};
-  // Abbreviations that, unlike "AL", stand for nothing else before a capitalised name and a number.
-  static const std::vector<std::string_view> bareAbbreviated = {"av", "trav", "rod", "estr", "r"};
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i].text.size() > 12) continue;
     if (!(all[i].roles & role::street)) continue;
     const std::string& streetKey = all[i].key;
-    const bool needsPeriod = std::find(abbreviated.begin(), abbreviated.end(), streetKey) != abbreviated.end();
+    const bool needsPeriod = (all[i].roles & role::streetAbbreviation);
     if (needsPeriod && !bare(all[i].text).ends_with('.')) {
-      const bool bareAllowed =
-          std::find(bareAbbreviated.begin(), bareAbbreviated.end(), streetKey) != bareAbbreviated.end() &&
-          (streetKey != "r" || all[i].text == "R") && i + 1 < all.size() &&
-          isTitleCase(withoutFinalPeriod(bare(all[i + 1].text)));
+      const bool bareAllowed = (all[i].roles & role::plainStreetAbbreviation) &&
+                               (streetKey != "r" || all[i].text == "R") && i + 1 < all.size() &&
+                               isTitleCase(withoutFinalPeriod(bare(all[i + 1].text)));
       if (!bareAllowed) continue;
     }
     if (const auto house = numberedStreet(all, i); house > 0) {
@@ -117,8 +111,8 @@ bool hasStreetAddress(const std::vector<Word>& all, const NameLexicon* lexicon, 
         if (j == i + 1) lowerCaseName = true;
         continue;
       }
-      if (nameWords > 0 && (folded == "n" || folded == "no" || folded == "numero" || folded == "num" ||
-                            folded == "km" || written == "-" || written == "nº" || written == "Nº")) {
+      if (nameWords > 0 &&
+          ((roles(folded) & role::houseNumberMark) || written == "-" || written == "nº" || written == "Nº")) {
         continue;
       }
       const bool titled = isTitleCase(word) && !(roles(folded) & role::notAName);
@@ -180,7 +174,7 @@ bool isNumberOrLetter(std::string_view word) {
 // property with its name ("Sítio Boa Esperança").
 bool hasDwelling(const std::vector<Word>& all, Reporter& out) {
   for (std::size_t i = 0; i + 1 < all.size(); ++i) {
-    const unsigned r = all[i].roles;
+    const word_table::Roles r = all[i].roles;
     if (r & role::ruralProperty) {
       const auto plain = withoutFinalPeriod(bare(all[i].text));
       std::size_t j = i + 1;

@@ -182,7 +182,7 @@ bool keyValueLines(std::string_view text, const std::vector<Word>& all, Reporter
     bool placeKey = false;
     std::string part;
     const auto judge = [&]() {
-      const unsigned held = part.empty() ? 0u : roles(key(part));
+      const word_table::Roles held = part.empty() ? 0 : roles(key(part));
       identifierKey = identifierKey || (held & role::identifierKey);
       placeKey = placeKey || (held & role::placeKey);
       part.clear();

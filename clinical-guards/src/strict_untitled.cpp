@@ -15,8 +15,8 @@ namespace {
 namespace kind = person_names::kind;
 
 // Roles that make a word anything but a name.
-constexpr unsigned notNameRoles = role::title | role::notAName | role::month | role::unit | role::street |
-                                  role::clinicalHead | role::documentCue | role::recordLabel | role::greeting;
+constexpr word_table::Roles notNameRoles = role::title | role::notAName | role::month | role::unit | role::street |
+                                           role::clinicalHead | role::documentCue | role::recordLabel | role::greeting;
 
 bool endsClause(std::string_view written) {
   if (written.empty()) return false;

@@ -37,8 +37,8 @@ void addGlued(std::vector<Word>& out, std::string_view word, std::size_t offset)
   out.push_back({word, offset, {}, 0});
 }
 
-unsigned rolesOfKey(std::string_view written, const std::string& folded) {
-  const unsigned held = roles(folded);
+word_table::Roles rolesOfKey(std::string_view written, const std::string& folded) {
+  const word_table::Roles held = roles(folded);
   if (folded.size() != 1 || held == 0) return held;
   const auto plain = bare(written);
   const bool accented = !plain.empty() && static_cast<unsigned char>(plain.front()) >= 0x80;
@@ -47,7 +47,7 @@ unsigned rolesOfKey(std::string_view written, const std::string& folded) {
 
 }  // namespace
 
-unsigned rolesOf(std::string_view written) {
+word_table::Roles rolesOf(std::string_view written) {
   const std::string folded = key(written);
   return rolesOfKey(written, folded);
 }

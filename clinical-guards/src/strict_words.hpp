@@ -17,10 +17,10 @@
 namespace kv::strict {
 
 struct Word {
-  std::string_view text;   // as written, punctuation included
-  std::size_t offset = 0;  // byte offset in the reading
-  std::string key;         // key(text), worked out once
-  unsigned roles = 0;      // roles(key)
+  std::string_view text;        // as written, punctuation included
+  std::size_t offset = 0;       // byte offset in the reading
+  std::string key;              // key(text), worked out once
+  word_table::Roles roles = 0;  // roles(key)
 };
 
 // Words split at white space and line breaks. A title glued to what follows
@@ -38,7 +38,7 @@ using word_table::roles;
 namespace role = word_table::role;
 // Roles of a word as written. A one-letter word keeps its accent: "à" and
 // "é" are grammar, not the unit "a" (years) nor the connector "e".
-unsigned rolesOf(std::string_view written);
+word_table::Roles rolesOf(std::string_view written);
 
 // "Maria", "Souza-Lima", "D'Ávila": a capital, then lower-case letters.
 bool isTitleCase(std::string_view word);

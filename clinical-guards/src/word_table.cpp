@@ -8,15 +8,15 @@ namespace kv::word_table {
 
 namespace {
 
-using Roles = std::unordered_map<std::string, unsigned>;
+using Table = std::unordered_map<std::string, Roles>;
 
-void give(Roles& table, std::initializer_list<std::string_view> keys, unsigned roles) {
+void give(Table& table, std::initializer_list<std::string_view> keys, Roles roles) {
   for (const auto key : keys) table[std::string(key)] |= roles;
 }
 
 // Kinship words with the forms Portuguese builds from them: "ex-marido",
 // "meia-irmã", "bisavó", "tataraneto", "tiazinha", "irmãozinho".
-void giveKinship(Roles& table) {
+void giveKinship(Table& table) {
   static const std::vector<std::string_view> kin = {
       "avo",      "bisavo",    "tia",      "tio",      "irma",        "irmao",       "esposa",     "esposo",
       "marido",   "mulher",    "neto",     "neta",     "filho",       "filha",       "prima",      "primo",
@@ -51,9 +51,17 @@ void giveKinship(Roles& table) {
   give(table, {"tia-avo", "tio-avo"}, role::title);
 }
 
-const Roles& table() {
-  static const Roles t = [] {
-    Roles t;
+const std::unordered_map<std::string_view, int>& spelledDigits() {
+  static const std::unordered_map<std::string_view, int> digits = {
+      {"zero", 0},  {"um", 1},   {"uma", 1},  {"dois", 2}, {"duas", 2}, {"tres", 3}, {"quatro", 4},
+      {"cinco", 5}, {"seis", 6}, {"meia", 6}, {"sete", 7}, {"oito", 8}, {"nove", 9},
+  };
+  return digits;
+}
+
+const Table& table() {
+  static const Table t = [] {
+    Table t;
     // The identity guard's titles, read the same way here.
     give(t, {"paciente", "pacientes", "pcte",  "pct",   "pac",          "sr",     "sra",     "srta", "senhor",
              "senhora",  "dona",      "seu",   "menor", "menino",       "menina", "crianca", "bebe", "lactente",
@@ -152,6 +160,9 @@ const Roles& table() {
              "qsd",  "qi",   "ql",          "lote",   "lt",    "quadra",   "qd",  "q",   "conjunto", "cj",
              "sala", "loja", "andar",       "fundos", "torre", "edificio", "ed",  "km",  "modulo",   "chacara"},
          role::dwellingUnit);
+    give(t, {"n", "no", "numero", "num", "km"}, role::houseNumberMark);
+    give(t, {"r", "av", "tv", "trav", "al", "pca", "pc", "rod", "estr"}, role::streetAbbreviation);
+    give(t, {"av", "trav", "rod", "estr", "r"}, role::plainStreetAbbreviation);
     give(t, {"sitio", "fazenda", "chacara", "granja", "estancia", "rancho", "gleba", "assentamento"},
          role::ruralProperty);
     give(t, {"janeiro",  "fevereiro", "marco",    "abril",    "maio", "junho", "julho", "agosto",
@@ -192,6 +203,21 @@ const Roles& table() {
           "ampolas",   "amp",        "frascos", "sachês",    "saches", "cc"},
          role::unit);
     give(t, {"anos", "ano", "a", "meses", "m", "dias", "d"}, role::ageUnit);
+    give(t, {"h",   "hs", "hora",  "horas", "dia",   "dias",       "mg",          "ml",     "mcg",
+             "g",   "kg", "cm",    "comp",  "compr", "comprimido", "comprimidos", "cp",     "gotas",
+             "gts", "x",  "vezes", "%",     "ano",   "anos",       "meses",       "semana", "semanas"},
+         role::scheduleUnit);
+    give(t, {"nome", "apelido", "completo", "social", "chama", "chama-se", "como"}, role::nameLabel);
+    give(t,
+         {"id", "cpf", "cns", "rg", "cnh", "passaporte", "nis", "pis", "pasep", "ctps", "senha", "sus", "atendimento",
+          "ficha"},
+         role::identityDocument);
+    give(t, {"no", "n", "numero", "codigo", "cod", "titulo", "cartao"}, role::labelOpener);
+    give(t, {"paciente", "atendimento", "prontuario", "registro"}, role::numberedThing);
+    give(t, {"do", "da", "de", "sus", "nacional", "eleitor", "paciente", "atendimento", "prontuario", "registro"},
+         role::labelCompletion);
+    for (const auto& [word, digit] : spelledDigits()) t[std::string(word)] |= role::numberWord;
+    give(t, {"dez", "onze", "doze", "treze", "quinze", "vinte", "trinta"}, role::numberWord);
     // What a note says a patient did or went through, in the third person.
     give(t,
          {"apresentou", "apresenta", "evoluiu",   "evolui",      "evoluindo", "chegou",     "chega",     "refere",
@@ -295,14 +321,14 @@ std::string accentInsensitive(std::string_view key) {
 
 }  // namespace
 
-unsigned roles(std::string_view key) {
+Roles roles(std::string_view key) {
   const auto& t = table();
   const auto found = t.find(std::string(key));
-  return found == t.end() ? 0u : found->second;
+  return found == t.end() ? Roles{0} : found->second;
 }
 
-unsigned pairRoles(std::string_view firstKey, std::string_view secondKey) {
-  static const std::unordered_map<std::string, unsigned> pairs = {
+Roles pairRoles(std::string_view firstKey, std::string_view secondKey) {
+  static const std::unordered_map<std::string, Roles> pairs = {
       {"rn de", role::title | role::guardTitle | role::strongTitle},
       {"rn da", role::title | role::guardTitle | role::strongTitle},
       {"filho de", role::title | role::guardTitle | role::strongTitle},
@@ -322,10 +348,10 @@ unsigned pairRoles(std::string_view firstKey, std::string_view secondKey) {
       {"boa noite", role::greeting},
   };
   const auto found = pairs.find(std::string(firstKey) + " " + std::string(secondKey));
-  return found == pairs.end() ? 0u : found->second;
+  return found == pairs.end() ? Roles{0} : found->second;
 }
 
-std::vector<std::string> keysWith(unsigned wanted) {
+std::vector<std::string> keysWith(Roles wanted) {
   std::vector<std::string> keys;
   for (const auto& [key, held] : table()) {
     if ((held & wanted) == wanted) keys.push_back(key);
@@ -336,7 +362,7 @@ std::vector<std::string> keysWith(unsigned wanted) {
   return keys;
 }
 
-std::string alternation(unsigned wanted) {
+std::string alternation(Roles wanted) {
   std::string out;
   for (const auto& key : keysWith(wanted)) {
     if (!out.empty()) out += '|';
@@ -345,7 +371,33 @@ std::string alternation(unsigned wanted) {
   return out;
 }
 
-std::string alternation(unsigned wanted, std::size_t length) {
+std::string alternationOfAny(Roles wanted) {
+  std::string out;
+  for (const auto& key : keysWith(0)) {
+    if (!(roles(key) & wanted)) continue;
+    if (!out.empty()) out += '|';
+    out += accentInsensitive(key);
+  }
+  return out;
+}
+
+std::string alternationWithout(Roles wanted, Roles unwanted) {
+  std::string out;
+  for (const auto& key : keysWith(wanted)) {
+    if (roles(key) & unwanted) continue;
+    if (!out.empty()) out += '|';
+    out += accentInsensitive(key);
+  }
+  return out;
+}
+
+int spelledDigit(std::string_view key) {
+  const auto& digits = spelledDigits();
+  const auto found = digits.find(key);
+  return found == digits.end() ? -1 : found->second;
+}
+
+std::string alternation(Roles wanted, std::size_t length) {
   std::string out;
   for (const auto& key : keysWith(wanted)) {
     if (key.size() != length) continue;
