@@ -107,17 +107,6 @@ bool hasNameSpelling(std::string_view folded) {
   return false;
 }
 
-// Endings of drug names, which the word list does not carry either.
-bool hasDrugEnding(std::string_view folded) {
-  using namespace std::string_view_literals;
-  static constexpr std::array endings = {"ina"sv,  "ona"sv, "ol"sv,  "em"sv,  "ato"sv, "ida"sv,   "azol"sv,
-                                         "pril"sv, "vir"sv, "mab"sv, "pam"sv, "lam"sv, "xacino"sv};
-  for (const auto ending : endings) {
-    if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
-  }
-  return false;
-}
-
 // Words listed both ways without a plural that still read as things, not
 // names, when more words follow them ("LEITE MATERNO", "DOCE DE LEITE").
 bool isCommonThing(std::string_view folded) {

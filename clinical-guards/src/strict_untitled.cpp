@@ -66,9 +66,10 @@ bool afterClinician(const std::vector<Word>& all, std::size_t i) {
 
 // Endings of drugs, germs and clinical words, which no list of names or words holds either.
 bool looksClinical(std::string_view folded) {
-  static constexpr std::string_view endings[] = {
-      "ina", "ona", "ol",  "ato",  "ida", "azol", "pril", "vir", "mab", "pam", "lam", "xacino", "micina", "ilina",
-      "ite", "ose", "oma", "emia", "ia",  "ico",  "ica",  "al",  "ar",  "ase", "ux",  "ex",     "um"};
+  // Drug endings, but "-em" ("Bethlem", "Belém"), which names places and people too.
+  if (hasDrugEnding(folded) && !folded.ends_with("em")) return true;
+  static constexpr std::string_view endings[] = {"micina", "ilina", "ite", "ose", "oma", "emia", "ia", "ico",
+                                                 "ica",    "al",    "ar",  "ase", "ux",  "ex",   "um"};
   for (const auto ending : endings) {
     if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
   }

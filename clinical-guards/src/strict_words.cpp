@@ -1,6 +1,7 @@
 #include "strict_words.hpp"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "kv/core/regex.hpp"
@@ -110,6 +111,16 @@ bool isCapitals(std::string_view word) {
 bool isLowerCase(std::string_view word) {
   static const Regex shape = Regex::fixed(R"(\p{Ll}+(?:['\-]\p{Ll}+)*)");
   return shape.matchesWhole(word);
+}
+
+bool hasDrugEnding(std::string_view folded) {
+  using namespace std::string_view_literals;
+  static constexpr std::array endings = {"ina"sv,  "ona"sv, "ol"sv,  "em"sv,  "ato"sv, "ida"sv,   "azol"sv,
+                                         "pril"sv, "vir"sv, "mab"sv, "pam"sv, "lam"sv, "xacino"sv};
+  for (const auto ending : endings) {
+    if (folded.size() > ending.size() + 2 && folded.ends_with(ending)) return true;
+  }
+  return false;
 }
 
 NameLexicon::Listing listing(std::string_view word, const NameLexicon* lexicon) {

@@ -50,6 +50,9 @@ bool isCapitals(std::string_view word);
 // "flores", "são-josé": letters in lower case only.
 bool isLowerCase(std::string_view word);
 
+// Endings of drug names ("dipirona", "omeprazol", "captopril"), which no word list carries.
+bool hasDrugEnding(std::string_view folded);
+
 // How the word list lists a word; a null lexicon is the installed list, read on first need.
 NameLexicon::Listing listing(std::string_view word, const NameLexicon* lexicon);
 
