@@ -397,7 +397,8 @@ Candidate collectName(std::string_view reading, const std::vector<Word>& all, Cu
 }
 
 // Step 3, weigh: one strong word is a name; weak words need company, or a
-// title that only a name follows ("Sra.", "Dona", a field label).
+// cue that only a name follows ("Sra.", "Dona", a field label, a greeting:
+// "Oi Rosa" greets a person, where "Rosa" alone may be a colour).
 bool weighName(Candidate& candidate, const Cue& cue) {
   auto& names = candidate.names;
   if (names.size() == 1 && !candidate.initial && (candidate.closed ? candidate.alone : candidate.aloneFollowed)) {
@@ -411,7 +412,8 @@ bool weighName(Candidate& candidate, const Cue& cue) {
     weak += weight == Weight::weak ? 1 : 0;
   }
   const std::size_t faint = names.size() - strong - weak;
-  return strong > 0 || (weak >= 1 && weak + faint >= 2) || (weak + faint >= 1 && (cue.roles & role::strongTitle));
+  return strong > 0 || (weak >= 1 && weak + faint >= 2) ||
+         (weak + faint >= 1 && (cue.roles & (role::strongTitle | role::greeting)));
 }
 
 void titledNames(std::string_view reading, const std::vector<Word>& all, const NameLexicon* lexicon, NameGroups& found,

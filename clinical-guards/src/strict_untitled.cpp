@@ -2,8 +2,10 @@
 // ("maria souza", "JOSEFA ANDRADE LIMA", a name in quoted speech), a name
 // word or a run of initials beside an age ("Severina, 50 anos", "Paciente
 // KCFM, 45 anos"), and capitalised words no list knows, two or more inside a
-// sentence ("encaminhada por Kaylane Wendrielly"). A clinical head before them
-// ("doença de", "sinal de") makes them an eponym instead.
+// sentence ("encaminhada por Kaylane Wendrielly"), and a given name as the
+// subject of what a note tells of a patient ("Severina apresentou febre").
+// A clinical head before them ("doença de", "sinal de") makes them an
+// eponym instead.
 
 #include "person_names.hpp"
 #include "strict_words.hpp"

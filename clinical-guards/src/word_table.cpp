@@ -210,7 +210,7 @@ const Table& table() {
     give(t, {"nome", "apelido", "completo", "social", "chama", "chama-se", "como"}, role::nameLabel);
     give(t,
          {"id", "cpf", "cns", "rg", "cnh", "passaporte", "nis", "pis", "pasep", "ctps", "senha", "sus", "atendimento",
-          "ficha"},
+          "ficha", "identidade", "documento"},
          role::identityDocument);
     give(t, {"no", "n", "numero", "codigo", "cod", "titulo", "cartao"}, role::labelOpener);
     give(t, {"paciente", "atendimento", "prontuario", "registro"}, role::numberedThing);

@@ -38,6 +38,7 @@ inline const std::vector<Case>& disguised() {
       {"nome", "Olá Severina, como passou a noite?", "Paciente Severina Andrade, como passou a noite?"},
       {"nome", "Oi Benício, vamos examinar a garganta.", "Paciente Benício Farias, garganta hiperemiada."},
       {"nome", "Bom dia Joaquim, tudo bem?", "Paciente Joaquim Teixeira, tudo bem?"},
+      {"nome", "Oi Rosa, tudo bem?", "Paciente Rosa Teixeira, tudo bem?"},
       {"nome", "Filho da Severina, 2 anos, febre.", "Filho de Severina Andrade, 2 anos, febre."},
       {"nome", "RN do Joaquim em berço aquecido.", "RN de Joaquim Teixeira em berço aquecido."},
       {"nome", "Severina apresentou febre ontem.", "Paciente Severina Andrade apresentou febre."},
@@ -61,6 +62,7 @@ inline const std::vector<Case>& disguised() {
       {"numero", "RG: 12 345 678-X", "RG 123456789"},
       {"numero", "placa do carro ABC1D23", "placa ABC-1234"},
       {"numero", "cartão SUS 7OO1 2345 6789 O12", "cartão SUS 7001 2345 6789 012"},
+      {"numero", "identidade 12345 anexada", "RG 12345 anexado"},
       {"contato", "ligar 3234 5678 à tarde", "ligar 3234-5678 à tarde"},
       {"contato", "recado no (34) 3234 5678", "recado no (34) 3234-5678"},
       // Dates in forms beyond the usual shapes.
@@ -159,6 +161,10 @@ inline const std::vector<std::string_view>& clean() {
       "Bairro: ignorado.",
       "Convênio: SUS.",
       "Atendimento: Pediatria.",
+      "Documento de alta entregue em 2 vias.",
+      "Paracetamol 1/2 compr 6/6h se dor.",
+      "Boa noite, Plantão: paciente estável.",
+      "Bom dia. Febre cedeu.",
   };
   return cases;
 }
