@@ -103,7 +103,7 @@ bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter&
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& word = all[i];
     const auto text = word.text;
-    const bool digit = text.find_first_of("0123456789") != std::string_view::npos;
+    const bool digit = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     const bool letter =
         std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
     if (digit && letter && mayBeCompactDate(text)) {
@@ -111,9 +111,11 @@ bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter&
         if (apply(table[r], word.offset, text.size())) return true;
       }
     }
+    // The word first: a digit soon after matters only after "dia" or a care word.
+    if (!(word.roles & role::careEvent) && word.key != "dia") continue;
     const auto soon = reading.substr(word.offset, 28);
     const auto firstDigit = soon.find_first_of("0123456789");
-    if (firstDigit == std::string_view::npos || (!(word.roles & role::careEvent) && word.key != "dia")) continue;
+    if (firstDigit == std::string_view::npos) continue;
     // What follows the day: a separator and a digit, or a word (a month, or "do 5").
     std::size_t after = firstDigit;
     while (after < soon.size() && after - firstDigit < 3 && soon[after] >= '0' && soon[after] <= '9') ++after;

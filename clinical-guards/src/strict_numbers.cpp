@@ -304,7 +304,9 @@ bool hasWrittenDate(std::string_view text, const std::vector<Word>& all, Reporte
   const auto holdsMonth = [](const Word& word) {
     if (word.roles & role::month) return true;
     const std::string_view written = word.text;
-    if (written.size() > 24 || written.find_first_of("/-.") == std::string_view::npos) return false;
+    const bool split =
+        std::any_of(written.begin(), written.end(), [](char c) { return c == '/' || c == '-' || c == '.'; });
+    if (written.size() > 24 || !split) return false;
     for (std::size_t from = 0; from <= written.size();) {
       std::size_t to = written.find_first_of("/-.", from);
       if (to == std::string_view::npos) to = written.size();
@@ -424,8 +426,8 @@ bool hasLabelledDocument(std::string_view text, const std::vector<Word>& all, Re
       if (i + 1 == all.size() || !(all[i + 1].roles & role::labelCompletion)) continue;
     }
     const auto window = after(text, word.offset, 80);
-    const auto firstDigit = window.find_first_of("0123456789");
-    if (firstDigit == std::string_view::npos || firstDigit > 48) continue;
+    const auto firstDigit = std::find_if(window.begin(), window.end(), isDigit) - window.begin();
+    if (firstDigit >= static_cast<std::ptrdiff_t>(window.size()) || firstDigit > 48) continue;
     for (const auto& match : labelled.findAll(window)) {
       if (match.groups.empty() || match.groups[0].begin == std::string_view::npos) continue;
       const auto number = window.substr(match.groups[0].begin, match.groups[0].end - match.groups[0].begin);

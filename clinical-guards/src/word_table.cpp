@@ -8,7 +8,12 @@ namespace kv::word_table {
 
 namespace {
 
-using Table = std::unordered_map<std::string, Roles>;
+// Looked up by string_view without building a string each time.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using Table = std::unordered_map<std::string, Roles, KeyHash, std::equal_to<>>;
 
 void give(Table& table, std::initializer_list<std::string_view> keys, Roles roles) {
   for (const auto key : keys) table[std::string(key)] |= roles;
@@ -323,7 +328,7 @@ std::string accentInsensitive(std::string_view key) {
 
 Roles roles(std::string_view key) {
   const auto& t = table();
-  const auto found = t.find(std::string(key));
+  const auto found = t.find(key);
   return found == t.end() ? Roles{0} : found->second;
 }
 
