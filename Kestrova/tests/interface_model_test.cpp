@@ -154,8 +154,8 @@ TEST_F(InterfaceModelTest, ThePaletteEntryTurnsTheRealRunOnAndOffOnAgentes) {
 
 TEST_F(InterfaceModelTest, SearchMatchesTitleOrKindAfterTrimmingSpacesAndTabs) {
   InterfaceModel ui(&workspace, QProcessEnvironment());
-  EXPECT_EQ(ui.filtrados("").size(), 23u);
-  EXPECT_EQ(ui.filtrados(" \t ").size(), 23u);
+  EXPECT_EQ(ui.filtrados("").size(), 24u);
+  EXPECT_EQ(ui.filtrados(" \t ").size(), 24u);
   EXPECT_EQ(titulos(ui.filtrados("ir para")),
             (QStringList{"Hoje", "Apps", "Agentes", "Ferramentas", "Segurança", "Console web"}));
   EXPECT_EQ(titulos(ui.filtrados("\tFERRAMENTA  ")),
@@ -172,9 +172,9 @@ TEST_F(InterfaceModelTest, ArrowsClampAndAnEmptyListRunsNothing) {
   InterfaceModel ui(&workspace, QProcessEnvironment());
   ui.setPaleta(true);
   for (int i = 0; i < 30; ++i) ui.descer();
-  EXPECT_EQ(ui.selecionado(), 22);
+  EXPECT_EQ(ui.selecionado(), 23);
   ui.subir();
-  EXPECT_EQ(ui.selecionado(), 21);
+  EXPECT_EQ(ui.selecionado(), 22);
   ui.setBusca("ir para");
   EXPECT_EQ(ui.selecionado(), 0);
   ui.subir();
@@ -217,7 +217,7 @@ TEST_F(InterfaceModelTest, ReturnRunsTheHighlightedEntryAfterClosingThePalette) 
   // Reopening starts from an empty search.
   ui.setPaleta(true);
   EXPECT_EQ(ui.busca(), "");
-  EXPECT_EQ(ui.resultados().size(), 23);
+  EXPECT_EQ(ui.resultados().size(), 24);
 }
 
 TEST_F(InterfaceModelTest, EntriesOpenModulesAndTools) {
