@@ -39,6 +39,42 @@ int acrescentar(Lista& lista, QString item, int limite) {
 
 }  // namespace
 
+QVariant ModeloLinhas::data(const QModelIndex& indice, int papel) const {
+  if (papel != Qt::UserRole || !indice.isValid() || indice.row() >= count()) return {};
+  return linhas_[static_cast<std::size_t>(indice.row())];
+}
+
+int ModeloLinhas::acrescentar(std::vector<QString> novas) {
+  if (novas.empty()) return 0;
+  int fora = 0;
+  // Of a batch longer than the limit only its end is ever shown.
+  if (static_cast<int>(novas.size()) > limite_) {
+    fora = static_cast<int>(novas.size()) - limite_;
+    novas.erase(novas.begin(), novas.begin() + fora);
+  }
+  const int primeira = count();
+  beginInsertRows({}, primeira, primeira + static_cast<int>(novas.size()) - 1);
+  for (auto& linha : novas) linhas_.push_back(std::move(linha));
+  endInsertRows();
+  const int excesso = count() - limite_;
+  if (excesso > 0) {
+    beginRemoveRows({}, 0, excesso - 1);
+    linhas_.erase(linhas_.begin(), linhas_.begin() + excesso);
+    endRemoveRows();
+    fora += excesso;
+  }
+  emit countChanged();
+  return fora;
+}
+
+void ModeloLinhas::limpar() {
+  if (linhas_.empty()) return;
+  beginResetModel();
+  linhas_.clear();
+  endResetModel();
+  emit countChanged();
+}
+
 // What the run's thread hands to the UI thread; the batch timer takes it all
 // at once. Bounded whatever the tool prints: the oldest lines give way.
 struct ExecucaoAgentes::Ponte {
@@ -78,6 +114,7 @@ ExecucaoAgentes::ExecucaoAgentes(FerramentaFluxo* fluxo, ProvedoresAgentes* prov
       provedores_(provedores),
       registrar_(std::move(registrar)),
       segredos_(std::move(segredos)),
+      linhas_(new ModeloLinhas(limiteLinhas, this)),
       ponte_(std::make_shared<Ponte>()) {
   lote_.setInterval(intervaloMs);
   connect(&lote_, &QTimer::timeout, this, &ExecucaoAgentes::drenar);
@@ -181,7 +218,7 @@ void ExecucaoAgentes::setExecutando(bool valor) {
 }
 
 void ExecucaoAgentes::limparSaida() {
-  linhas_.clear();
+  linhas_->limpar();
   descartadas_ = 0;
   avisos_.clear();
   arquivos_.clear();
@@ -248,9 +285,20 @@ bool ExecucaoAgentes::aprovar() {
   opcoes.notice = [ponte](const std::string& aviso) { ponte->aviso(aviso); };
   opcoes.audit = [ponte](const sandbox::AgentRunEvent& evento) { ponte->evento(evento); };
   executor_ = std::make_unique<sandbox::SandboxedAgentRunner>(std::move(opcoes));
-  trabalho_ = std::jthread([ponte, executor = executor_.get(), chamada = std::move(preparado->call)] {
-    ponte->concluir(executor->run(chamada));
-  });
+  // The answer and the diff can be as long as the tool's output: they are
+  // redacted here, on the run's thread, never on the UI thread.
+  trabalho_ = std::jthread(
+      [ponte, executor = executor_.get(), chamada = std::move(preparado->call), redator = Redactor{segredos_()}] {
+        auto resultado = executor->run(chamada);
+        if (resultado) {
+          std::string& resposta = resultado->reply.text;
+          if (resposta.size() > limiteResposta) resposta = std::string(cortado(resposta, limiteResposta)) + "\n…";
+          resposta = redator.scrub(resposta);
+          resultado->diff = redator.scrub(resultado->diff);
+          for (auto& arquivo : resultado->files) arquivo.path = redator.scrub(arquivo.path);
+        }
+        ponte->concluir(std::move(resultado));
+      });
   setExecutando(true);
   lote_.start();
   atualizarCartao();
@@ -276,7 +324,10 @@ void ExecucaoAgentes::drenar() {
   const Redactor redator{segredos_()};
   if (!linhas.empty() || descartadas > 0 || !avisos.empty()) {
     descartadas_ += descartadas;
-    for (const auto& linha : linhas) descartadas_ += acrescentar(linhas_, qs(redator.scrub(linha)), limiteLinhas);
+    std::vector<QString> novas;
+    novas.reserve(linhas.size());
+    for (const auto& linha : linhas) novas.push_back(qs(redator.scrub(linha)));
+    descartadas_ += linhas_->acrescentar(std::move(novas));
     for (const auto& aviso : avisos) acrescentar(avisos_, qs(redator.scrub(aviso)), limiteAvisos);
     emit linhasChanged();
   }
@@ -287,18 +338,17 @@ void ExecucaoAgentes::drenar() {
   // The run has handed over its result: its thread is ending.
   if (trabalho_.joinable()) trabalho_.join();
   executor_.reset();
-  setExecutando(false);
+  // The run moves on first, so that whoever hears that it stopped sees where.
   if (*fim) {
     sandbox::SandboxedRun& feito = **fim;
     QVariantList arquivos;
     for (const auto& arquivo : feito.files) {
-      arquivos.append(QVariantMap{
-          {"caminho", qs(redator.scrub(arquivo.path))}, {"mudanca", qs(arquivo.change)}, {"binario", arquivo.binary}});
+      arquivos.append(
+          QVariantMap{{"caminho", qs(arquivo.path)}, {"mudanca", qs(arquivo.change)}, {"binario", arquivo.binary}});
     }
     arquivos_ = std::move(arquivos);
-    diff_ = qs(redator.scrub(feito.diff));
-    emit resultadoChanged();
-    fluxo_->concluirPasso(redator.scrub(feito.reply.text));
+    diff_ = qs(feito.diff);
+    fluxo_->concluirPasso(std::move(feito.reply.text));
     fluxo_->responder({QStringLiteral("Passo %1 concluído no sandbox de %2.").arg(numeroPasso_).arg(agentePasso_),
                        TipoResposta::sucesso});
   } else {
@@ -307,7 +357,14 @@ void ExecucaoAgentes::drenar() {
     fluxo_->responder(
         {qs(mensagem), mensagem == sandbox::cancelledMessage ? TipoResposta::recusa : TipoResposta::erro});
   }
+  setExecutando(false);
+  emit resultadoChanged();
   atualizarCartao();
+}
+
+QString ExecucaoAgentes::diffVisivel() const {
+  if (diff_.size() <= limiteDiffVisivel) return diff_;
+  return diff_.left(limiteDiffVisivel) + QStringLiteral("\n…");
 }
 
 void ExecucaoAgentes::cancelarPasso() {

@@ -10,6 +10,7 @@
 
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -39,6 +40,34 @@ namespace sandbox {
 class SandboxedAgentRunner;
 }
 
+// The run's last lines for a list view, told as rows added at the end and
+// rows dropped at the start, so that a view keeps what it drew and no script
+// array is rebuilt while a tool floods its output.
+class ModeloLinhas : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("As linhas vêm da execução dos agentes.")
+  Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+ public:
+  ModeloLinhas(int limite, QObject* parent) : QAbstractListModel(parent), limite_(limite) {}
+  int rowCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : count(); }
+  QVariant data(const QModelIndex& indice, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "texto"}}; }
+  int count() const { return static_cast<int>(linhas_.size()); }
+  const std::deque<QString>& linhas() const { return linhas_; }
+  // Adds at the end; answers how many of the oldest gave way.
+  int acrescentar(std::vector<QString> novas);
+  void limpar();
+
+ signals:
+  void countChanged();
+
+ private:
+  int limite_;
+  std::deque<QString> linhas_;
+};
+
 class ExecucaoAgentes : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -58,7 +87,7 @@ class ExecucaoAgentes : public QObject {
   // The switch is on and the run failed: "Tentar de novo" resumes it.
   Q_PROPERTY(bool podeRetomar READ podeRetomar NOTIFY cartaoChanged)
   // The last lines of the run (standard output and error), oldest first.
-  Q_PROPERTY(QStringList linhas READ linhas NOTIFY linhasChanged)
+  Q_PROPERTY(kv::ModeloLinhas* linhas READ modeloLinhas CONSTANT)
   // Lines the panel no longer keeps.
   Q_PROPERTY(int descartadas READ descartadas NOTIFY linhasChanged)
   // The invocation's public description and every refused connection.
@@ -66,6 +95,8 @@ class ExecucaoAgentes : public QObject {
   // What the tool wrote: caminho, mudanca, binario; and the unified diff.
   Q_PROPERTY(QVariantList arquivos READ arquivos NOTIFY resultadoChanged)
   Q_PROPERTY(QString diff READ diff NOTIFY resultadoChanged)
+  // Its first characters, what the panel draws; the copy takes it whole.
+  Q_PROPERTY(QString diffVisivel READ diffVisivel NOTIFY resultadoChanged)
   // The answer of the copy action.
   Q_PROPERTY(kv::Resposta copia READ copia NOTIFY copiaChanged)
 
@@ -77,6 +108,10 @@ class ExecucaoAgentes : public QObject {
   static constexpr int limiteAvisos = 50;
   static constexpr qsizetype limiteLinha = 2000;
   static constexpr int intervaloMs = 50;
+  static constexpr qsizetype limiteDiffVisivel = 20000;
+  // A step's output becomes the next step's prompt, one argument of its
+  // command line: the tool's answer is kept up to this many bytes.
+  static constexpr std::size_t limiteResposta = std::size_t{64} << 10;
 
   // Where tools are looked up and how the sandbox is set; tests move them.
   struct Configuracao {
@@ -100,11 +135,13 @@ class ExecucaoAgentes : public QObject {
   QVariantMap cartao() const { return cartao_; }
   bool executando() const { return executando_; }
   bool podeRetomar() const;
-  QStringList linhas() const { return {linhas_.begin(), linhas_.end()}; }
+  ModeloLinhas* modeloLinhas() const { return linhas_; }
+  QStringList linhas() const { return {linhas_->linhas().begin(), linhas_->linhas().end()}; }
   int descartadas() const { return descartadas_; }
   QStringList avisos() const { return avisos_; }
   QVariantList arquivos() const { return arquivos_; }
   QString diff() const { return diff_; }
+  QString diffVisivel() const;
   Resposta copia() const { return copia_; }
 
   void configurar(Configuracao configuracao);
@@ -161,7 +198,7 @@ class ExecucaoAgentes : public QObject {
   bool executando_ = false;
   std::size_t numeroPasso_ = 0;
   QString agentePasso_;
-  std::deque<QString> linhas_;
+  ModeloLinhas* linhas_;  // a child
   int descartadas_ = 0;
   QStringList avisos_;
   QVariantList arquivos_;

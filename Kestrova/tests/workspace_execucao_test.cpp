@@ -279,6 +279,21 @@ TEST_F(WorkspaceExecucao, AFloodKeepsTheLastLinesAndCountsTheRest) {
   EXPECT_EQ(execucao().descartadas(), 20000 - ExecucaoAgentes::limiteLinhas);
 }
 
+TEST_F(WorkspaceExecucao, AnAnswerTooLongForTheNextPromptIsCut) {
+  world.install(AgentID::cursor, "head -c 100000 /dev/zero | tr '\\0' 'a'");
+  world.install(AgentID::copilot, "echo revisado");
+  abrirFluxo();
+  execucao().setAtiva(true);
+  model.aprovarPasso();
+  esperarFim();
+  ASSERT_EQ(model.fluxo()->outputs.size(), 1u);
+  EXPECT_EQ(model.fluxo()->outputs[0], std::string(ExecucaoAgentes::limiteResposta, 'a') + "\n…");
+  // The next step still starts: its prompt carries the cut answer.
+  model.aprovarPasso();
+  esperarFim();
+  EXPECT_EQ(model.fase(), "aguardando aprovação do passo 3") << model.transcricao().toStdString();
+}
+
 TEST_F(WorkspaceExecucao, NothingStartsWhereTheSandboxOrTheToolIsMissing) {
   world.install(AgentID::cursor, "echo rodou-fora");
   struct Caso {

@@ -7,6 +7,7 @@
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <time.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,7 +33,16 @@ namespace {
 struct Medida {
   std::vector<double> quadros;  // ms between frames
   double maiorAtraso = 0;       // ms a 5 ms timer came late, at most
+  // CPU time the window's thread itself spent in that longest wait: far less
+  // than the wait means the thread was not running (a busy machine), not busy.
+  double cpuNoMaiorAtraso = 0;
 };
+
+double cpuDaThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double mediana(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -42,8 +52,10 @@ double mediana(std::vector<double> v) {
 
 void imprimir(const char* nome, const Medida& m) {
   const double maior = m.quadros.empty() ? 0 : *std::max_element(m.quadros.begin(), m.quadros.end());
-  std::printf("%s: %zu quadros, mediana %.1f ms, maior quadro %.1f ms, maior atraso do laço %.1f ms\n", nome,
-              m.quadros.size(), mediana(m.quadros), maior, m.maiorAtraso);
+  std::printf(
+      "%s: %zu quadros, mediana %.1f ms, maior quadro %.1f ms, maior atraso do laço %.1f ms (CPU da janela nele "
+      "%.1f ms)\n",
+      nome, m.quadros.size(), mediana(m.quadros), maior, m.maiorAtraso, m.cpuNoMaiorAtraso);
 }
 
 }  // namespace
@@ -86,7 +98,6 @@ int main(int argc, char* argv[]) {
   workspace.setAutorizaTrecho(true);
   workspace.setComando(QStringLiteral("/fluxo planejar ajustar o painel de doses"));
   workspace.enviarComando();
-  execucao->setAtiva(true);
 
   Medida repouso;
   Medida fluxo;
@@ -103,21 +114,40 @@ int main(int argc, char* argv[]) {
   QTimer batida;
   batida.setInterval(5);
   double ultimaBatida = -1;
+  double ultimaCpu = 0;
   QObject::connect(&batida, &QTimer::timeout, &app, [&] {
     const double agora = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
-    if (atual && ultimaBatida >= 0) atual->maiorAtraso = std::max(atual->maiorAtraso, agora - ultimaBatida - 5);
+    const double cpu = cpuDaThreadMs();
+    if (atual && ultimaBatida >= 0 && agora - ultimaBatida - 5 > atual->maiorAtraso) {
+      atual->maiorAtraso = agora - ultimaBatida - 5;
+      atual->cpuNoMaiorAtraso = cpu - ultimaCpu;
+    }
     ultimaBatida = agora;
+    ultimaCpu = cpu;
   });
   batida.start();
 
   QElapsedTimer duracao;
-  // Settle, measure the idle window for two seconds, then approve.
+  Medida local;
+  // Settle; the idle window for two seconds; a step approved with the switch
+  // off (a local draft: the panel's own change, for comparison); then a new
+  // run with the switch on, its first step approved.
   QTimer::singleShot(1500, &app, [&] {
     atual = &repouso;
     ultimoQuadro = -1;
     janela->update();
   });
   QTimer::singleShot(3500, &app, [&] {
+    atual = &local;
+    ultimoQuadro = -1;
+    workspace.aprovarPasso();
+  });
+  QTimer::singleShot(5000, &app, [&] {
+    atual = nullptr;
+    workspace.enviarComando();
+    execucao->setAtiva(true);
+  });
+  QTimer::singleShot(6500, &app, [&] {
     atual = &fluxo;
     ultimoQuadro = -1;
     duracao.start();
@@ -131,6 +161,7 @@ int main(int argc, char* argv[]) {
     if (execucao->executando()) return;
     const double segundos = static_cast<double>(duracao.elapsed()) / 1000;
     imprimir("janela parada", repouso);
+    imprimir("passo aprovado desligado (rascunho local)", local);
     imprimir("agente imprimindo 100 MB", fluxo);
     std::printf("linhas recebidas %lld (mostradas %lld), %.1f s, fase: %s\n",
                 static_cast<long long>(execucao->descartadas()) + execucao->linhas().size(),

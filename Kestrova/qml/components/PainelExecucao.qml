@@ -293,7 +293,7 @@ ColumnLayout {
         Column {
             id: saidaReal
             objectName: "saidaAgente"
-            visible: painel.real && (painel.execucao.executando || painel.execucao.linhas.length > 0
+            visible: painel.real && (painel.execucao.executando || painel.execucao.linhas.count > 0
                                      || painel.execucao.avisos.length > 0)
             Layout.fillWidth: true
             spacing: 6
@@ -332,9 +332,9 @@ ColumnLayout {
                     Accessible.role: Accessible.List
                     Accessible.name: "Saída do agente"
                     delegate: Text {
-                        required property string modelData
+                        required property string texto
                         width: listaLinhas.width
-                        text: modelData
+                        text: texto
                         color: Theme.ink
                         font.family: "monospace"
                         font.pointSize: Theme.legenda
@@ -381,7 +381,7 @@ ColumnLayout {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.margins: 10
-                    text: painel.execucao.diff
+                    text: painel.execucao.diffVisivel
                     color: Theme.ink
                     font.family: "monospace"
                     font.pointSize: Theme.legenda
