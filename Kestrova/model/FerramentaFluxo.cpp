@@ -141,6 +141,7 @@ void FerramentaFluxo::aprovarPasso() {
     responder({QStringLiteral("Não há passo aguardando aprovação."), TipoResposta::neutro});
     return;
   }
+  if (aprovacaoReal_ && aprovacaoReal_()) return;
   WorkflowRun executando = WorkflowEngine::markRunning(*fluxo);
   const std::size_t n = fluxo->outputs.size();
   const WorkflowStep passo = fluxo->steps[n];
@@ -155,6 +156,35 @@ void FerramentaFluxo::aprovarPasso() {
   responder({QStringLiteral("Passo %1 registrado em modo local. Nenhum agente externo foi chamado.").arg(n + 1),
              TipoResposta::sucesso});
   registrar_("fluxo.aprovar", passo.id);
+}
+
+void FerramentaFluxo::marcarExecutando() {
+  if (!estado_->fluxo) return;
+  estado_->fluxo = WorkflowEngine::markRunning(*estado_->fluxo);
+  atualizarPainel();
+  mostrarFase();
+}
+
+void FerramentaFluxo::concluirPasso(std::string saida) {
+  if (!estado_->fluxo) return;
+  estado_->fluxo = WorkflowEngine::completeStep(*estado_->fluxo, std::move(saida));
+  atualizarPainel();
+  mostrarFase();
+}
+
+void FerramentaFluxo::falharPasso(std::string mensagem) {
+  if (!estado_->fluxo) return;
+  estado_->fluxo = WorkflowEngine::fail(*estado_->fluxo, std::move(mensagem));
+  atualizarPainel();
+  mostrarFase();
+}
+
+bool FerramentaFluxo::retomar() {
+  if (!estado_->fluxo || !std::holds_alternative<phase::Failed>(estado_->fluxo->phase)) return false;
+  estado_->fluxo = WorkflowEngine::resume(*estado_->fluxo);
+  atualizarPainel();
+  mostrarFase();
+  return true;
 }
 
 void FerramentaFluxo::recusarPasso() {

@@ -96,6 +96,20 @@ class FerramentaFluxo : public QObject {
   // Rebuilds the run panel; tells the screens only when it changed.
   void atualizarPainel();
 
+  // The real, sandboxed run takes an approval when this answers true; it then
+  // moves the run through the engine's paths below. Unset or false: the step
+  // becomes a local draft, as always.
+  using AprovacaoReal = std::function<bool()>;
+  void setAprovacaoReal(AprovacaoReal aprovacao) { aprovacaoReal_ = std::move(aprovacao); }
+  // The step awaiting approval starts running.
+  void marcarExecutando();
+  // The running step ends with this output (its draft) or fails with this
+  // message; a step not yet started fails too, so a refusal starts nothing.
+  void concluirPasso(std::string saida);
+  void falharPasso(std::string mensagem);
+  // A failed run awaits the approval of the step it stopped at again.
+  bool retomar();
+
  signals:
   void transcricaoChanged();
   void faseChanged();
@@ -113,6 +127,7 @@ class FerramentaFluxo : public QObject {
 
   Registro registrar_;
   Segredos segredos_;
+  AprovacaoReal aprovacaoReal_;
   std::unique_ptr<Estado> estado_;
   Resposta transcricao_;
   QString fase_;

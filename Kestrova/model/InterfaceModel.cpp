@@ -141,6 +141,16 @@ void InterfaceModel::montarComandos() {
          if (workspace_) workspace_->setModulo(M::fluxo);
          setSecao(Secao::ferramentas);
        }});
+  // The same switch as on Agentes, shown there with what it changed.
+  comandos_.push_back({novoId(), QStringLiteral("Executar agentes de verdade"), QStringLiteral("Agente"),
+                       QStringLiteral("terminal"), [this] {
+                         if (!workspace_) return;
+                         ExecucaoAgentes* execucao = workspace_->execucao();
+                         execucao->setAtiva(!execucao->ativa());
+                         setSecao(Secao::agentes);
+                         mostrar(execucao->ativa() ? QStringLiteral("Executar agentes de verdade: ligado")
+                                                   : QStringLiteral("Executar agentes de verdade: desligado"));
+                       }});
 }
 
 QVariantMap InterfaceModel::moduloDetalhe() const {

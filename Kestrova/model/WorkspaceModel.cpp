@@ -54,6 +54,8 @@ WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, std:
       registro, [this] { return segredosConhecidos(); }, this);
   studio_ = new FerramentaStudio(registro, this);
   navegador_ = new FerramentaNavegador(registro, this);
+  execucao_ = new ExecucaoAgentes(
+      fluxo_, provedores_, registro, [this] { return segredosConhecidos(); }, this);
 
   // Each tool tells its own change; the owner tells it again under the
   // workspace's own name, so that nothing that listened to it before misses it.
@@ -86,7 +88,11 @@ WorkspaceModel::WorkspaceModel(std::shared_ptr<MemorySecretStore> segredos, std:
   QTimer::singleShot(0, provedores_, &ProvedoresAgentes::carregar);
 }
 
-WorkspaceModel::~WorkspaceModel() = default;
+WorkspaceModel::~WorkspaceModel() {
+  // First, while the flow tool it drives is still there: a run still going
+  // is cancelled and its sandbox ended.
+  delete execucao_;
+}
 
 QString WorkspaceModel::modulo() const { return valor(modulo_); }
 
@@ -208,7 +214,10 @@ void WorkspaceModel::enviarComando() {
                  [&](const Mailbox&) { reconhecido(); },
                  [&](const Status&) { reconhecido(); },
                  [&](const ListAgents&) { reconhecido(); },
-                 [&](const ResumeWorkflow&) { reconhecido(); },
+                 // Only a real run can stop and be taken up again.
+                 [&](const ResumeWorkflow&) {
+                   if (!execucao_->retomar()) reconhecido();
+                 },
                  [&](const CancelWorkflow&) { reconhecido(); },
              },
              acao);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "ExecucaoAgentes.hpp"
 #include "FerramentaClinica.hpp"
 #include "FerramentaFluxo.hpp"
 #include "FerramentaNavegador.hpp"
@@ -70,6 +71,8 @@ class WorkspaceModel : public QObject {
   Q_PROPERTY(kv::PainelAuditoria* painelAuditoria READ painelAuditoria CONSTANT)
   // The agents' provider keys and extra hosts, on the security screen.
   Q_PROPERTY(kv::ProvedoresAgentes* provedores READ provedores CONSTANT)
+  // "Executar agentes de verdade" and the sandboxed run of an approved step.
+  Q_PROPERTY(kv::ExecucaoAgentes* execucao READ execucao CONSTANT)
 
  public:
   // The tool shown in the tools screen; its value is also its label.
@@ -118,6 +121,7 @@ class WorkspaceModel : public QObject {
   FerramentaRemota* ferramentaRemota() const { return remoto_; }
   PainelAuditoria* painelAuditoria() const { return painelAuditoria_; }
   ProvedoresAgentes* provedores() const { return provedores_; }
+  ExecucaoAgentes* execucao() const { return execucao_; }
   PainelRemoto* painelRemoto() const { return remoto_->painel(); }
 
   // The run panel and the kinds of the replies, read by tests through the owner.
@@ -225,6 +229,7 @@ class WorkspaceModel : public QObject {
   FerramentaStudio* studio_;
   FerramentaNavegador* navegador_;
   ProvedoresAgentes* provedores_;
+  ExecucaoAgentes* execucao_;
 };
 
 }  // namespace kv

@@ -87,10 +87,10 @@ TEST_F(InterfaceModelTest, SplashNeverComesBack) {
   EXPECT_EQ(mudou.count(), 1);
 }
 
-TEST_F(InterfaceModelTest, PaletteListsTwentyThreeEntriesInOrderWithFreshIds) {
+TEST_F(InterfaceModelTest, PaletteListsTwentyFourEntriesInOrderWithFreshIds) {
   InterfaceModel ui(&workspace, QProcessEnvironment());
   const auto& comandos = ui.comandos();
-  ASSERT_EQ(comandos.size(), 23u);
+  ASSERT_EQ(comandos.size(), 24u);
   EXPECT_EQ(titulos(comandos), (QStringList{"Hoje",
                                             "Apps",
                                             "Agentes",
@@ -113,7 +113,8 @@ TEST_F(InterfaceModelTest, PaletteListsTwentyThreeEntriesInOrderWithFreshIds) {
                                             "Ferramenta: Navegador",
                                             "Ferramenta: Remoto",
                                             "Novo passômetro (demo)",
-                                            "Pedir ao Cursor"}));
+                                            "Pedir ao Cursor",
+                                            "Executar agentes de verdade"}));
   EXPECT_EQ(comandos[0].tipo, "Ir para");
   EXPECT_EQ(comandos[0].simbolo, "house");
   EXPECT_EQ(comandos[5].simbolo, "globe");
@@ -132,15 +133,29 @@ TEST_F(InterfaceModelTest, PaletteListsTwentyThreeEntriesInOrderWithFreshIds) {
     EXPECT_EQ(c.id, c.id.toLower());
     ids.insert(c.id);
   }
-  EXPECT_EQ(ids.size(), 23);
+  EXPECT_EQ(ids.size(), 24);
   // Another palette gets other ids.
   EXPECT_NE(InterfaceModel(&workspace, QProcessEnvironment()).comandos()[0].id, comandos[0].id);
 }
 
+TEST_F(InterfaceModelTest, ThePaletteEntryTurnsTheRealRunOnAndOffOnAgentes) {
+  InterfaceModel ui(&workspace, QProcessEnvironment());
+  const Comando& entrada = ui.comandos().back();
+  EXPECT_EQ(entrada.tipo, "Agente");
+  EXPECT_FALSE(workspace.execucao()->ativa()) << "off at start";
+  ui.executar(entrada.id);
+  EXPECT_TRUE(workspace.execucao()->ativa());
+  EXPECT_EQ(ui.secao(), "Agentes");
+  EXPECT_EQ(ui.aviso(), "Executar agentes de verdade: ligado");
+  ui.executar(entrada.id);
+  EXPECT_FALSE(workspace.execucao()->ativa());
+  EXPECT_EQ(ui.aviso(), "Executar agentes de verdade: desligado");
+}
+
 TEST_F(InterfaceModelTest, SearchMatchesTitleOrKindAfterTrimmingSpacesAndTabs) {
   InterfaceModel ui(&workspace, QProcessEnvironment());
-  EXPECT_EQ(ui.filtrados("").size(), 23u);
-  EXPECT_EQ(ui.filtrados(" \t ").size(), 23u);
+  EXPECT_EQ(ui.filtrados("").size(), 24u);
+  EXPECT_EQ(ui.filtrados(" \t ").size(), 24u);
   EXPECT_EQ(titulos(ui.filtrados("ir para")),
             (QStringList{"Hoje", "Apps", "Agentes", "Ferramentas", "Segurança", "Console web"}));
   EXPECT_EQ(titulos(ui.filtrados("\tFERRAMENTA  ")),
@@ -157,9 +172,9 @@ TEST_F(InterfaceModelTest, ArrowsClampAndAnEmptyListRunsNothing) {
   InterfaceModel ui(&workspace, QProcessEnvironment());
   ui.setPaleta(true);
   for (int i = 0; i < 30; ++i) ui.descer();
-  EXPECT_EQ(ui.selecionado(), 22);
+  EXPECT_EQ(ui.selecionado(), 23);
   ui.subir();
-  EXPECT_EQ(ui.selecionado(), 21);
+  EXPECT_EQ(ui.selecionado(), 22);
   ui.setBusca("ir para");
   EXPECT_EQ(ui.selecionado(), 0);
   ui.subir();
@@ -202,7 +217,7 @@ TEST_F(InterfaceModelTest, ReturnRunsTheHighlightedEntryAfterClosingThePalette) 
   // Reopening starts from an empty search.
   ui.setPaleta(true);
   EXPECT_EQ(ui.busca(), "");
-  EXPECT_EQ(ui.resultados().size(), 23);
+  EXPECT_EQ(ui.resultados().size(), 24);
 }
 
 TEST_F(InterfaceModelTest, EntriesOpenModulesAndTools) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "AreaTransferencia.hpp"
+#include "ExecucaoAgentes.hpp"
 #include "PainelRemoto.hpp"
 
 namespace kv {
@@ -26,6 +27,8 @@ void AreaTransferenciaDoSistema::setPainel(QObject* painel) {
   if (painel_ == painel) return;
   painel_ = painel;
   if (auto* remoto = qobject_cast<PainelRemoto*>(painel)) remoto->usarAreaTransferencia(std::make_shared<Sistema>());
+  if (auto* execucao = qobject_cast<ExecucaoAgentes*>(painel))
+    execucao->usarAreaTransferencia(std::make_shared<Sistema>());
   emit painelChanged();
 }
 

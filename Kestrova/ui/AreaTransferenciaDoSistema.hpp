@@ -1,7 +1,8 @@
 #pragma once
-// Puts the system clipboard behind the remote tool's model. The model knows
-// only its Qt Core interface; the tool's screen creates this element with
-// `painel: Workspace.painelRemoto`, which is all the wiring there is.
+// Puts the system clipboard behind the remote tool's model and the real
+// run's. The model knows only its Qt Core interface; the screen creates this
+// element with `painel: Workspace.painelRemoto` (or `Workspace.execucao`),
+// which is all the wiring there is.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -19,7 +20,7 @@ class AreaTransferenciaDoSistema : public QObject {
   using QObject::QObject;
 
   QObject* painel() const { return painel_; }
-  // A PainelRemoto; anything else is ignored.
+  // A PainelRemoto or an ExecucaoAgentes; anything else is ignored.
   void setPainel(QObject* painel);
 
  signals:

@@ -100,6 +100,13 @@ std::vector<Endpoint> endpoints(AgentID agent) {
   return result;
 }
 
+std::vector<Endpoint> allowedEndpoints(AgentID agent, const std::vector<Endpoint>& extra) {
+  std::vector<Endpoint> result = endpoints(agent);
+  const auto at = agent == AgentID::ollama ? result.begin() : result.end();
+  result.insert(at, extra.begin(), extra.end());
+  return result;
+}
+
 std::optional<std::string_view> keyVariable(AgentID agent) {
   for (const auto& rule : keyRules()) {
     if (rule.agent == agent) return rule.variable;

@@ -133,12 +133,7 @@ std::expected<SandboxedRun, AgentDispatchError> SandboxedAgentRunner::run(const 
   request.program = *program;
   request.arguments = invocation.arguments;
   request.projectFolder = options_.projectFolder;
-  // An added host comes after the table, except for ollama, whose first
-  // endpoint is the one model server it talks to: a self-hosted one replaces
-  // the local default.
-  request.allowedEndpoints = endpoints(call.agent);
-  const auto at = call.agent == AgentID::ollama ? request.allowedEndpoints.begin() : request.allowedEndpoints.end();
-  request.allowedEndpoints.insert(at, options_.extraEndpoints.begin(), options_.extraEndpoints.end());
+  request.allowedEndpoints = allowedEndpoints(call.agent, options_.extraEndpoints);
   request.providerKey = options_.providerKey;
   request.timeoutSeconds = options_.timeoutSeconds;
   request.cancel = token;

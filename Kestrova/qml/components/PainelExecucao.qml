@@ -15,6 +15,14 @@ ColumnLayout {
 
     readonly property var fluxo: Workspace.ferramentaFluxo
     readonly property var entrega: fluxo.entrega
+    // The real run, when "Executar agentes de verdade" is on.
+    readonly property var execucao: Workspace.execucao
+    readonly property bool real: execucao.ativa
+    readonly property var cartao: execucao.cartao
+
+    AreaTransferenciaDoSistema {
+        painel: Workspace.execucao
+    }
 
     // A titled block of text on the paper ground, a few lines at most.
     component Bloco: Rectangle {
@@ -158,7 +166,7 @@ ColumnLayout {
                     }
                     Rotulo {
                         visible: cartaoPasso.modelData.saida !== ""
-                        text: "Rascunho local"
+                        text: painel.real ? "Saída do passo" : "Rascunho local"
                     }
                     Bloco {
                         visible: cartaoPasso.modelData.saida !== ""
@@ -218,11 +226,187 @@ ColumnLayout {
             }
             Texto {
                 objectName: "painelNadaIniciado"
+                visible: !painel.real
                 width: entregaColuna.width
                 color: Theme.inkSuave
                 text: painel.entrega.recusa !== undefined
                       ? "Nada é iniciado: ao aprovar, o passo vira um rascunho local."
                       : "Nada é iniciado: ao aprovar, o passo vira um rascunho local e esta linha de comando não roda."
+            }
+        }
+
+        // What a real run of the awaiting step gets, before "Aprovar passo".
+        Column {
+            id: cartaoSandbox
+            objectName: "cartaoSandbox"
+            visible: painel.real && painel.cartao.passo !== undefined
+            Layout.fillWidth: true
+            spacing: 6
+            Texto {
+                width: cartaoSandbox.width
+                font.weight: Font.DemiBold
+                text: "Ao aprovar, o passo " + painel.cartao.passo + " roda no sandbox de " + painel.cartao.agente
+            }
+            Texto {
+                width: cartaoSandbox.width
+                text: "Agente: " + painel.cartao.agente
+            }
+            Texto {
+                objectName: "cartaoPasta"
+                width: cartaoSandbox.width
+                wrapMode: Text.WrapAnywhere
+                text: "Pasta: " + painel.cartao.pasta
+            }
+            Texto {
+                width: cartaoSandbox.width
+                text: "Destino: " + painel.cartao.destino
+            }
+            Texto {
+                objectName: "cartaoHosts"
+                width: cartaoSandbox.width
+                wrapMode: Text.WrapAnywhere
+                text: "Hosts permitidos: " + (painel.cartao.hosts !== undefined ? painel.cartao.hosts.join(", ") : "")
+            }
+        }
+
+        Flow {
+            visible: painel.real && (painel.execucao.executando || painel.execucao.podeRetomar)
+            Layout.fillWidth: true
+            spacing: 12
+            Botao {
+                objectName: "cancelarPasso"
+                visible: painel.execucao.executando
+                icone: "xmark"
+                text: "Cancelar passo"
+                onClicked: painel.execucao.cancelarPasso()
+            }
+            Botao {
+                objectName: "tentarDeNovo"
+                visible: painel.execucao.podeRetomar
+                icone: "arrow.right"
+                text: "Tentar de novo"
+                onClicked: painel.execucao.retomar()
+            }
+        }
+
+        // The run's lines as they come, the last few hundred kept.
+        Column {
+            id: saidaReal
+            objectName: "saidaAgente"
+            visible: painel.real && (painel.execucao.executando || painel.execucao.linhas.count > 0
+                                     || painel.execucao.avisos.length > 0)
+            Layout.fillWidth: true
+            spacing: 6
+            Rotulo {
+                width: saidaReal.width
+                text: painel.execucao.descartadas > 0
+                      ? "Saída do agente (" + painel.execucao.descartadas + " linhas anteriores não mostradas)"
+                      : "Saída do agente"
+            }
+            Repeater {
+                model: painel.execucao.avisos
+                delegate: Texto {
+                    required property string modelData
+                    objectName: "avisoExecucao"
+                    width: saidaReal.width
+                    wrapMode: Text.WrapAnywhere
+                    color: Theme.inkSuave
+                    font.pointSize: Theme.pequeno
+                    text: modelData
+                }
+            }
+            Rectangle {
+                width: saidaReal.width
+                height: 220
+                radius: Theme.raioPequeno
+                color: Theme.papelFundo
+                ListView {
+                    id: listaLinhas
+                    objectName: "linhasAgente"
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    clip: true
+                    model: painel.execucao.linhas
+                    boundsBehavior: Flickable.StopAtBounds
+                    onCountChanged: positionViewAtEnd()
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Saída do agente"
+                    delegate: Text {
+                        required property string texto
+                        width: listaLinhas.width
+                        text: texto
+                        color: Theme.ink
+                        font.family: "monospace"
+                        font.pointSize: Theme.legenda
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAnywhere
+                        maximumLineCount: 4
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+
+        // What the tool wrote in its working copy, kept here and nowhere on disk.
+        Column {
+            id: escrito
+            objectName: "escritoPeloAgente"
+            visible: painel.real && (painel.execucao.arquivos.length > 0 || painel.execucao.diff !== "")
+            Layout.fillWidth: true
+            spacing: 6
+            Rotulo {
+                width: escrito.width
+                text: "Arquivos que o agente criou ou mudou"
+            }
+            Repeater {
+                model: painel.execucao.arquivos
+                delegate: Texto {
+                    required property var modelData
+                    width: escrito.width
+                    wrapMode: Text.WrapAnywhere
+                    font.pointSize: Theme.pequeno
+                    text: "• " + modelData.caminho + " · " + modelData.mudanca + (modelData.binario ? " · binário" : "")
+                }
+            }
+            Rectangle {
+                visible: painel.execucao.diff !== ""
+                width: escrito.width
+                implicitHeight: textoDiff.implicitHeight + 20
+                radius: Theme.raioPequeno
+                color: Theme.papelFundo
+                Text {
+                    id: textoDiff
+                    objectName: "diffAgente"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.margins: 10
+                    text: painel.execucao.diffVisivel
+                    color: Theme.ink
+                    font.family: "monospace"
+                    font.pointSize: Theme.legenda
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 30
+                    elide: Text.ElideRight
+                }
+            }
+            Flow {
+                width: escrito.width
+                spacing: 12
+                Botao {
+                    objectName: "copiarDiff"
+                    visible: painel.execucao.diff !== ""
+                    icone: "doc.text"
+                    text: "Copiar diff"
+                    onClicked: painel.execucao.copiarDiff()
+                }
+                Texto {
+                    objectName: "respostaCopia"
+                    visible: text !== ""
+                    text: painel.execucao.copia.texto
+                    color: Theme.inkSuave
+                }
             }
         }
     }

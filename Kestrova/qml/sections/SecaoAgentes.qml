@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Kestrova
 import Kestrova.Models
@@ -56,6 +57,105 @@ Pagina {
                         Rectangle { implicitWidth: 8; implicitHeight: 8; radius: 4; color: Theme.inkFraco }
                         Texto { text: "status: indisponível"; color: Theme.inkFraco; font.pointSize: Theme.pequeno }
                     }
+                }
+            }
+        }
+    }
+
+    // The real run: off at start, in memory for the window's life. What is
+    // installed and whether the sandbox runs here are said before it is used.
+    Cartao {
+        id: real
+        objectName: "cartaoExecucaoReal"
+        Layout.fillWidth: true
+        readonly property var execucao: Workspace.execucao
+        Component.onCompleted: execucao.verificarAmbiente()
+
+        FolderDialog {
+            id: escolhaPasta
+            title: "Pasta do projeto para a cópia de trabalho"
+            onAccepted: real.execucao.escolherPasta(selectedFolder)
+        }
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+            RowLayout {
+                spacing: 10
+                Icone { nome: "terminal"; cor: Theme.teal; tamanho: 22 }
+                Texto {
+                    text: "Execução no sandbox"
+                    font.pointSize: Theme.subtitulo
+                    font.weight: Font.DemiBold
+                }
+            }
+            Interruptor {
+                objectName: "executarDeVerdade"
+                text: "Executar agentes de verdade"
+                checked: real.execucao.ativa
+                onToggled: real.execucao.ativa = checked
+            }
+            Texto {
+                Layout.fillWidth: true
+                color: Theme.inkSuave
+                text: real.execucao.ativa
+                      ? "Ligado: ao aprovar, o passo roda a ferramenta do agente no sandbox, só com o trecho desidentificado e o prompt do passo. Cada passo ainda espera você aprovar."
+                      : "Desligado: cada passo aprovado vira um rascunho local e nenhum agente é chamado."
+            }
+            Texto {
+                objectName: "estadoSandbox"
+                Layout.fillWidth: true
+                color: !real.execucao.verificado ? Theme.inkSuave
+                     : real.execucao.sandbox === "" ? Theme.tealEscuro : Theme.warn
+                text: !real.execucao.verificado ? "Verificando o sandbox neste computador…"
+                     : real.execucao.sandbox === "" ? "O sandbox (bubblewrap) pode rodar neste computador."
+                     : real.execucao.sandbox
+            }
+            Texto {
+                text: "Ferramentas no PATH"
+                color: Theme.inkSuave
+                font.pointSize: Theme.legenda
+                font.weight: Font.DemiBold
+            }
+            Flow {
+                objectName: "ferramentasInstaladas"
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: real.execucao.ferramentas
+                    delegate: Chip {
+                        required property var modelData
+                        objectName: "ferramenta_" + modelData.agente
+                        texto: modelData.titulo + " (" + modelData.executavel + "): "
+                               + (modelData.instalada ? "instalada" : "não instalada")
+                        icone: modelData.instalada ? "checkmark" : "xmark"
+                        tom: modelData.instalada ? "teal" : "neutro"
+                        Accessible.description: modelData.instalada ? modelData.caminho : ""
+                    }
+                }
+            }
+            Texto {
+                objectName: "pastaProjeto"
+                Layout.fillWidth: true
+                wrapMode: Text.WrapAnywhere
+                text: real.execucao.pasta === ""
+                      ? "Pasta do projeto: nenhuma (a cópia de trabalho começa vazia)."
+                      : "Pasta do projeto: " + real.execucao.pasta
+            }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 12
+                Botao {
+                    objectName: "escolherPasta"
+                    icone: "doc.text"
+                    text: "Escolher pasta…"
+                    onClicked: escolhaPasta.open()
+                }
+                Botao {
+                    objectName: "limparPasta"
+                    visible: real.execucao.pasta !== ""
+                    text: "Limpar"
+                    onClicked: real.execucao.limparPasta()
                 }
             }
         }

@@ -330,6 +330,25 @@ class Apoio : public QObject {
     while (conexao.waitForReadyRead(3000)) resposta += conexao.readAll();
     return resposta.startsWith("HTTP/1.1 202");
   }
+  // A fake agent tool (a /bin/sh body) on a temporary search path that the
+  // real run of this engine's workspace then looks tools up on, and only there.
+  Q_INVOKABLE void instalarAgente(const QString& executavel, const QString& corpo) {
+    if (!agentes_) {
+      agentes_ = std::make_unique<QTemporaryDir>();
+      QDir(agentes_->path()).mkdir(QStringLiteral("bin"));
+      kv::ExecucaoAgentes::Configuracao configuracao;
+      configuracao.ajustes.initProgram = KV_SANDBOX_INIT;
+      configuracao.caminhoBusca = (agentes_->path() + QStringLiteral("/bin")).toStdString();
+      configuracao.limiteSegundos = 60;
+      modelosDe(motor_).workspace->execucao()->configurar(std::move(configuracao));
+    }
+    QFile arquivo(agentes_->path() + QStringLiteral("/bin/") + executavel);
+    arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    arquivo.write("#!/bin/sh\n" + corpo.toUtf8() + "\n");
+    arquivo.close();
+    arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
   Q_INVOKABLE void notificarAvisoCurto(int ms) {
     modelosDe(motor_).interface->setDuracaoAviso(std::chrono::milliseconds(ms));
   }
@@ -342,6 +361,7 @@ class Apoio : public QObject {
 
   QQmlEngine* motor_;
   std::unique_ptr<QTemporaryDir> temporario_;
+  std::unique_ptr<QTemporaryDir> agentes_;
 };
 
 class Preparo : public QObject {

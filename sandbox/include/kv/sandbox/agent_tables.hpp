@@ -61,6 +61,11 @@ const std::vector<KeyRule>& keyRules();
 
 // The agent's provider endpoints, in table order.
 std::vector<Endpoint> endpoints(AgentID agent);
+// What a run of the agent may reach: its table plus the hosts added for it.
+// An added host comes after the table, except for ollama, whose first
+// endpoint is the one model server it talks to: a self-hosted one replaces
+// the local default.
+std::vector<Endpoint> allowedEndpoints(AgentID agent, const std::vector<Endpoint>& extra);
 // The variable that carries the agent's provider key; absent when the tool
 // needs none (ollama talks to the local model server).
 std::optional<std::string_view> keyVariable(AgentID agent);
