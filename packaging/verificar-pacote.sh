@@ -24,7 +24,7 @@ for campo in "Package: kestrova" "Version: " "Architecture: " "Depends: "; do
     falhas=1
   fi
 done
-for dependencia in qml6-module-qtquick-controls qml6-module-qtwebengine libqt6webenginequick6 qt6-qpa-plugins \
+for dependencia in qml6-module-qtquick-controls qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtwebengine libqt6webenginequick6 qt6-qpa-plugins \
   fonts-inter libicu72 liburiparser1 libssl3 bubblewrap libseccomp2; do
   if ! grep "^ Depends: " <<< "$info" | grep -qw -- "$dependencia"; then
     echo "pacote: does not depend on $dependencia" >&2

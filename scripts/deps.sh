@@ -19,6 +19,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-workerscript
   qml6-module-qtquick-templates qml6-module-qttest qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   # fonts of the house look
   fonts-inter fonts-noto-color-emoji
   # tests: Secret Service, display, test frameworks

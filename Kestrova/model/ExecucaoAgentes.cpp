@@ -140,7 +140,9 @@ void ExecucaoAgentes::setAtiva(bool valor) {
   ativa_ = valor;
   emit ativaChanged();
   atualizarCartao();
-  if (ativa_ && !verificado_) verificarAmbiente();
+  // Looked at again each time it is turned on: a tool may have been
+  // installed since the screen was first shown.
+  if (ativa_) verificarAmbiente();
 }
 
 void ExecucaoAgentes::verificarAmbiente() {

@@ -69,6 +69,8 @@ Pagina {
         objectName: "cartaoExecucaoReal"
         Layout.fillWidth: true
         readonly property var execucao: Workspace.execucao
+        // For the screen test: the chooser must really open on this system.
+        readonly property alias escolhaPasta: escolhaPasta
         Component.onCompleted: execucao.verificarAmbiente()
 
         FolderDialog {

@@ -118,6 +118,19 @@ Item {
             verify(!Workspace.execucao.ativa)
         }
 
+        // The chooser's own screens come from Qt's dialog modules; a missing one
+        // leaves the button doing nothing, with only a warning on the terminal.
+        function test_escolherPastaAbreOSeletor() {
+            Interface.secao = "Agentes"
+            tryVerify(function() { return achar(espaco, "escolherPasta") !== null }, 3000)
+            var dialogo = achar(espaco, "cartaoExecucaoReal").escolhaPasta
+            mouseClick(achar(espaco, "escolherPasta"))
+            tryVerify(function() { return dialogo.visible }, 5000, "the folder chooser opened")
+            dialogo.reject()
+            tryVerify(function() { return !dialogo.visible })
+            compare(Workspace.execucao.pasta, "")
+        }
+
         function test_passosReaisNoPainel() {
             Apoio.instalarAgente("cursor-agent", "trap '' TERM; echo pronto-para-cancelar; while :; do sleep 1; done")
             Workspace.execucao.ativa = true
@@ -144,7 +157,8 @@ Item {
             compare(Workspace.fase, "aguardando aprovação do passo 1")
             Workspace.aprovarPasso()
             tryCompare(Workspace, "fase", "parado: O agente terminou com o código 1.", 20000)
-            verify(acharTextoCom(achar(painel, "linhasAgente"), "vai-falhar"))
+            // The list draws a new row on its next frame.
+            tryVerify(function() { return acharTextoCom(achar(painel, "linhasAgente"), "vai-falhar") !== null })
 
             // Completed.
             Apoio.instalarAgente("cursor-agent", "echo 'Plano do agente pronto'")
