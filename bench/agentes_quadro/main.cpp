@@ -1,7 +1,8 @@
 // The real window with "Executar agentes de verdade" on and the flow tool
 // shown, while a fake agent tool prints 100 MB in its sandbox: the longest
 // frame and the event loop's longest stall, against the same window idle just
-// before. Frames are asked for continuously, as an animation would. Prints
+// before, until a second after the run ends. Frames are asked for
+// continuously, as an animation would. Prints
 // figures only; a machine where the sandbox cannot start is reported.
 // Under Xvfb when DISPLAY is set, offscreen otherwise.
 
@@ -160,14 +161,17 @@ int main(int argc, char* argv[]) {
   QObject::connect(execucao, &kv::ExecucaoAgentes::executandoChanged, &app, [&] {
     if (execucao->executando()) return;
     const double segundos = static_cast<double>(duracao.elapsed()) / 1000;
-    imprimir("janela parada", repouso);
-    imprimir("passo aprovado desligado (rascunho local)", local);
-    imprimir("agente imprimindo 100 MB", fluxo);
-    std::printf("linhas recebidas %lld (mostradas %lld), %.1f s, fase: %s\n",
-                static_cast<long long>(execucao->descartadas()) + execucao->linhas().size(),
-                static_cast<long long>(execucao->linhas().size()), segundos, qPrintable(workspace.fase()));
-    std::printf("alvo: maior quadro abaixo de 50 ms\n");
-    QCoreApplication::quit();
+    // The frames that draw the answer and the next step count too.
+    QTimer::singleShot(1000, &app, [&, segundos] {
+      imprimir("janela parada", repouso);
+      imprimir("passo aprovado desligado (rascunho local)", local);
+      imprimir("agente imprimindo 100 MB", fluxo);
+      std::printf("linhas recebidas %lld (mostradas %lld), %.1f s, fase: %s\n",
+                  static_cast<long long>(execucao->descartadas()) + execucao->linhas().size(),
+                  static_cast<long long>(execucao->linhas().size()), segundos, qPrintable(workspace.fase()));
+      std::printf("alvo: maior quadro abaixo de 50 ms\n");
+      QCoreApplication::quit();
+    });
   });
   QTimer::singleShot(300'000, &app, [] {
     std::printf("agentes_quadro: não terminou em 5 minutos\n");
