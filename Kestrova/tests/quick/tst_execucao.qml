@@ -120,7 +120,7 @@ Item {
 
         // The chooser's own screens come from Qt's dialog modules; a missing one
         // leaves the button doing nothing, with only a warning on the terminal.
-        function test_escolherPastaAbreOSeletor() {
+        function test_seletorDePastaAbre() {
             Interface.secao = "Agentes"
             tryVerify(function() { return achar(espaco, "escolherPasta") !== null }, 3000)
             var dialogo = achar(espaco, "cartaoExecucaoReal").escolhaPasta
