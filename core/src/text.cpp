@@ -131,6 +131,19 @@ std::size_t graphemeCount(std::string_view text) { return graphemes(text).size()
 
 std::string_view graphemePrefix(std::string_view text, std::size_t count) {
   if (count == 0) return text.substr(0, 0);
+  // A boundary depends only on what precedes it and on the code point after
+  // it, so a window of the text that holds more than `count` clusters ends its
+  // count-th one where the whole text would: a long text is cut without
+  // being segmented whole.
+  for (std::size_t window = count * 16; window < text.size(); window *= 4) {
+    std::size_t end = window;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const auto clusters = graphemes(text.substr(0, end));
+    if (clusters.size() > count) {
+      const auto& last = clusters[count - 1];
+      return text.substr(0, static_cast<std::size_t>(last.data() - text.data()) + last.size());
+    }
+  }
   const auto clusters = graphemes(text);
   if (clusters.size() <= count) return text;
   const auto& last = clusters[count - 1];

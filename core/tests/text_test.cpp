@@ -32,6 +32,29 @@ TEST(TextGraphemes, CountsUserPerceivedCharacters) {
   EXPECT_EQ(text::graphemeCount(""), 0u);
 }
 
+// A long text is cut from a window of its start: the cut must fall where
+// segmenting the whole text puts it, with clusters of many bytes, flags read
+// in pairs and joined sequences straddling the window's edge.
+TEST(TextGraphemes, APrefixOfALongTextEndsWhereTheWholeTextsClustersDo) {
+  std::string longCluster = "a";
+  for (int i = 0; i < 50; ++i) longCluster += "\u0301";
+  const std::vector<std::string> units = {
+      "a", "e\u0301", "🇧🇷", "👩‍⚕️", "a\u0301\u0302\u0303\u0304\u0305", longCluster};
+  for (const auto& unit : units) {
+    for (const std::size_t count : {1u, 7u, 50u}) {
+      for (const std::size_t lead : {0u, 1u, 5u, 16u * 7u - 1u}) {
+        std::string text(lead, 'x');
+        while (text.size() < 64 * 50 * 8) text += unit;
+        const auto whole = text::graphemes(text);
+        ASSERT_GT(whole.size(), count);
+        const auto& last = whole[count - 1];
+        const std::string_view expected(text.data(), static_cast<std::size_t>(last.data() - text.data()) + last.size());
+        EXPECT_EQ(text::graphemePrefix(text, count), expected) << unit << " count " << count << " lead " << lead;
+      }
+    }
+  }
+}
+
 TEST(TextCase, LowerCasingAndPortugueseFolding) {
   EXPECT_EQ(text::lowercased("ÇÃO İ"), "ção i̇");
   EXPECT_EQ(text::foldedPortuguese("Mãe"), "mae");
