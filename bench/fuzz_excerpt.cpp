@@ -3,10 +3,12 @@
 // (its normalised reading) is issued too; a refusal's findings lie on
 // character boundaries of the raw text, and the text with its findings
 // replaced by markers is never refused again for a marker; anything else aborts.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kv/clinical-guards/excerpt_findings.hpp"
 #include "kv/clinical-guards/guarded_excerpt.hpp"
@@ -30,9 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto explained = kv::ExcerptIssuer::issueExplained(raw, consent, cursor, true);
   const auto& excerpt = explained.result;
   if (!excerpt) {
-    const auto boundary = [&](std::size_t at) {
-      return at == raw.size() || (static_cast<unsigned char>(raw[at]) & 0xC0) != 0x80;
-    };
+    // Where the core's decoder starts a character: a byte that is not UTF-8
+    // is a character of its own (read as U+FFFD), even a stray continuation byte.
+    std::vector<bool> starts(raw.size() + 1, false);
+    for (std::size_t at = 0; at < raw.size(); at += std::max<std::size_t>(kv::text::codePointAt(raw, at).length, 1))
+      starts[at] = true;
+    starts[raw.size()] = true;
+    const auto boundary = [&](std::size_t at) { return starts[at]; };
     for (const auto& finding : explained.findings) {
       check(finding.begin < finding.end && finding.end <= raw.size());
       check(boundary(finding.begin) && boundary(finding.end));

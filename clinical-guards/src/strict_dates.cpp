@@ -126,7 +126,8 @@ bool findDates(std::string_view reading, const std::vector<Word>& all, Reporter&
     bool worded = false;
     if (rest.size() > 2 && rest[0] == ' ') {
       std::size_t from = 1;
-      for (int step = 0; step < 2 && !worded; ++step) {
+      // The text may end right after "de"/"do": nothing is left to read.
+      for (int step = 0; step < 2 && !worded && from < rest.size(); ++step) {
         std::size_t to = from;
         while (to < rest.size() && rest[to] != ' ') ++to;
         const auto next = key(rest.substr(from, to - from));

@@ -136,6 +136,17 @@ TEST(StrictReadingTest, TheExcerptKeepsWhatThePhysicianWrote) {
   EXPECT_EQ(excerpt->text(), "[NOME], SC 0,5 m², Hb ９,８ g/dL");
 }
 
+// A day after "dia" or a care word, then "de"/"do" and the end of the text:
+// the month is looked for past the connector, where nothing is left.
+TEST(StrictReadingTest, ADayWhoseTextEndsAtItsConnectorIsReadWithoutFault) {
+  for (const char* text : {"Retorno dia 3 de", "Retorno dia 3 do", "Internado em 12 de", "Consulta 5 do"}) {
+    EXPECT_NO_THROW({
+      const auto excerpt = issue(text);
+      EXPECT_TRUE(excerpt.has_value()) << text;
+    }) << text;
+  }
+}
+
 TEST(StrictReadingTest, InvisibleTextIsEmpty) {
   EXPECT_EQ(verdict(issue("\u200B\u200D\u2060")), "empty");
   EXPECT_EQ(verdict(issue(" \u00AD\n")), "empty");
