@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,18 +320,9 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   plan.sources = sources.data();
   plan.sourceCount = static_cast<int>(sources.size());
 
-  // Either a keeper that ends what the child leaves behind, or, where the
-  // program does that itself, the program alone.
-  pid_t keeper = -1;
-  pid_t direct = -1;
-  int forkError = 0;
-  if (options.endsItsOwnDescendants) {
-    forkError = ::posix_spawn(&direct, plan.program, plan.actions, plan.attributes, plan.argv, plan.envp);
-  } else {
-    keeper = ::fork();
-    if (keeper == 0) detail::keeperMain(plan);
-    forkError = errno;
-  }
+  const pid_t keeper = ::fork();
+  if (keeper == 0) detail::keeperMain(plan);
+  const int forkError = errno;
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   for (const auto& [source, target] : mapping) owned.close(source);
@@ -341,16 +331,7 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   owned.close(error->second);
   owned.close(status->second);
   owned.close(control->first);
-  if (keeper < 0 && direct < 0) return std::unexpected(RunError(std::error_code(forkError, std::system_category())));
-  // The program's end wakes the loop at once; without a pidfd (an old
-  // kernel) it is noticed at the next poll.
-  int ended = -1;
-  if (direct > 0) {
-    const long pidfd = ::syscall(SYS_pidfd_open, direct, 0);
-    if (pidfd >= 0) ended = owned.add(static_cast<int>(pidfd));
-  } else {
-    ended = status->first;
-  }
+  if (keeper < 0) return std::unexpected(RunError(std::error_code(forkError, std::system_category())));
 
   std::vector<Reader> readers;
   readers.emplace_back(output->first, options.streamLimitBytes, &options.outputLine);
@@ -381,22 +362,13 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
         waitingReaders.push_back(&reader);
       }
     }
-    const bool watchEnd = !statusEnded && ended >= 0;
-    if (watchEnd) waiting.push_back({ended, POLLIN, 0});
-    if (waiting.empty() && !(direct > 0 && !statusEnded)) break;
+    if (!statusEnded) waiting.push_back({status->first, POLLIN, 0});
+    if (waiting.empty()) break;
     ::poll(waiting.data(), waiting.size(), pollMilliseconds);
     for (std::size_t i = 0; i < waitingReaders.size(); ++i) {
       if (waiting[i].revents != 0) waitingReaders[i]->readAvailable();
     }
-    if (direct > 0 && !statusEnded) {
-      int childStatus = 0;
-      const pid_t reaped = ::waitpid(direct, &childStatus, WNOHANG);
-      if (reaped == direct || (reaped < 0 && errno == ECHILD)) {
-        statusEnded = true;
-        if (reaped == direct) report = detail::KeeperReport{1, childStatus};
-        drainUntil = Clock::now() + drainGrace;
-      }
-    } else if (watchEnd && waiting.back().revents != 0) {
+    if (!statusEnded && waiting.back().revents != 0) {
       char buffer[64];
       const ssize_t count = ::read(status->first, buffer, sizeof buffer);
       if (count > 0) statusBytes.append(buffer, static_cast<std::size_t>(count));
@@ -427,21 +399,11 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
       const bool cancelled = options.cancel.stop_requested();
       if (cancelled || now >= deadline) {
         ending = cancelled ? RunEnding::cancelled : RunEnding::timedOut;
-        // The child leads its own group; it is still unreaped here, so the
-        // group's id cannot have been taken by anyone else.
-        if (direct > 0) {
-          ::kill(-direct, SIGTERM);
-        } else {
-          sendRequest(control->second, detail::terminateRequest);
-        }
+        sendRequest(control->second, detail::terminateRequest);
         killAt = now + grace;
       }
     } else if (!killSent && now >= *killAt) {
-      if (direct > 0) {
-        ::kill(-direct, SIGKILL);
-      } else {
-        sendRequest(control->second, detail::killRequest);
-      }
+      sendRequest(control->second, detail::killRequest);
       killSent = true;
     }
   }

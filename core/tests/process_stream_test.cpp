@@ -166,38 +166,5 @@ TEST(ProcessStream, AnotherThreadCancelsTheRun) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-// bubblewrap ends its whole pid namespace with it, so it is the run's own
-// child: no copy of this process stands between them, and the run still
-// reads, ends and reports it as it does through the keeper.
-TEST(ProcessStream, AProgramThatEndsItsOwnDescendantsIsStartedDirectly) {
-  ProcessRunner::StreamOptions options;
-  options.timeoutSeconds = 10;
-  options.endsItsOwnDescendants = true;
-  options.capturedDescriptors = {5};
-  options.standardInputNull = true;
-  const auto result =
-      ProcessRunner::stream(shell("echo $PPID; ls /proc/self/fd | sort -n | tr '\\n' ' ' >&5; exit 3"), {}, options);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->standardOutput, std::to_string(::getpid()) + "\n");
-  EXPECT_EQ(result->exitCode, 3);
-  ASSERT_EQ(result->captured.size(), 1u);
-  EXPECT_EQ(result->captured[0], "0 1 2 3 5 ");
-
-  std::stop_source stop;
-  options.timeoutSeconds = 60;
-  options.cancel = stop.get_token();
-  std::jthread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop.request_stop();
-  });
-  const auto cancelled = ProcessRunner::stream(shell("trap '' TERM; sleep 30"), {}, options);
-  ASSERT_TRUE(cancelled.has_value());
-  EXPECT_EQ(cancelled->ending, ProcessRunner::RunEnding::cancelled);
-  EXPECT_EQ(cancelled->exitCode, SIGKILL) << "ignored SIGTERM, killed after the grace";
-
-  options.searchPath = false;
-  EXPECT_FALSE(ProcessRunner::stream({"/nonexistent/kv-tool", {}, {}, {}}, {}, options).has_value());
-}
-
 }  // namespace
 }  // namespace kv

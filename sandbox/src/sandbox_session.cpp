@@ -229,8 +229,6 @@ std::expected<SandboxOutcome, std::string> run(const SandboxRequest& request, co
   options.cancel = request.cancel;
   options.standardInputNull = true;
   options.searchPath = false;
-  // Its pid namespace ends every process of the run with it.
-  options.endsItsOwnDescendants = true;
   options.environment = std::map<std::string, std::string>{{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
   options.passedDescriptors = {{*seccomp, seccompChildDescriptor}};
   if (request.providerKey) options.passedDescriptors.push_back({keyPipe[0], keyChildDescriptor});

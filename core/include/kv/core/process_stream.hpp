@@ -73,13 +73,6 @@ struct StreamOptions {
   // A bare executable name is searched in PATH (absolute entries only); with
   // this off it must already be a path.
   bool searchPath = true;
-  // Set only when the program itself ends every process it starts when it
-  // ends (bubblewrap with a pid namespace of its own and --die-with-parent):
-  // it is then spawned directly, with no keeper forked from this process. A
-  // fork of a large process copies its page tables and makes the caller's
-  // next writes copy pages while the keeper lives, which a window feels as
-  // a long frame.
-  bool endsItsOwnDescendants = false;
 };
 
 enum class RunEnding { exited, timedOut, cancelled };
