@@ -15,8 +15,8 @@
 #include <climits>
 #include <initializer_list>
 
-// Runs in the child of a possibly threaded process: no allocation, no locks,
-// no C++ library, only system calls.
+// Also runs in the forked child of a possibly threaded process: no
+// allocation, no locks, no C++ library, only system calls.
 namespace kv::ProcessRunner::detail {
 namespace {
 
@@ -37,11 +37,23 @@ void writeAll(int fd, const void* data, std::size_t size) {
   ::_exit(0);
 }
 
-// Closes every descriptor except the sorted `keep` ones.
-void closeAllBut(const int* keep, int count) {
-  unsigned int from = 0;
+// Insertion sort: the lists are short, and nothing here may allocate.
+void sortAscending(int* values, int count) {
+  for (int i = 1; i < count; ++i) {
+    for (int j = i; j > 0 && values[j - 1] > values[j]; --j) {
+      const int swap = values[j];
+      values[j] = values[j - 1];
+      values[j - 1] = swap;
+    }
+  }
+}
+
+// Closes every descriptor from `from` on except the sorted `keep` ones.
+void closeAllBut(const int* keep, int count, int lowest = 0) {
+  auto from = static_cast<unsigned int>(lowest);
   for (int i = 0; i < count; ++i) {
     const auto kept = static_cast<unsigned int>(keep[i]);
+    if (kept < from) continue;
     if (kept > from) ::syscall(SYS_close_range, from, kept - 1, 0);
     from = kept + 1;
   }
@@ -138,15 +150,33 @@ void sweep() {
 
 }  // namespace
 
+void keeperSignals(sigset_t& signals) {
+  sigemptyset(&signals);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2}) sigaddset(&signals, signal);
+}
+
+void childAttributes(posix_spawnattr_t& attributes) {
+  posix_spawnattr_init(&attributes);
+  sigset_t noSignals;
+  sigset_t allSignals;
+  sigemptyset(&noSignals);
+  sigfillset(&allSignals);
+  posix_spawnattr_setsigmask(&attributes, &noSignals);
+  posix_spawnattr_setsigdefault(&attributes, &allSignals);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+}
+
 void keeperMain(const KeeperPlan& plan) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  // Signals meant for the caller's terminal group or process must not end
-  // the keeper before it has ended what it keeps; the end of the control pipe
-  // tells it that the run is gone.
+  // The end of the control pipe tells the keeper that the run is gone.
+  sigset_t ignored;
+  keeperSignals(ignored);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2})
-    ::sigaction(signal, &ignore, nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&ignored, signal) == 1) ::sigaction(signal, &ignore, nullptr);
+  }
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   ::sigaction(SIGCHLD, &standard, nullptr);
@@ -162,21 +192,18 @@ void keeperMain(const KeeperPlan& plan) {
   keep[count++] = plan.controlRead < plan.statusWrite ? plan.controlRead : plan.statusWrite;
   keep[count++] = plan.controlRead < plan.statusWrite ? plan.statusWrite : plan.controlRead;
   for (int i = 0; i < plan.sourceCount && count < 64; ++i) keep[count++] = plan.sources[i];
-  // Insertion sort: the list is short, and nothing here may allocate.
-  for (int i = 1; i < count; ++i) {
-    for (int j = i; j > 0 && keep[j - 1] > keep[j]; --j) {
-      const int swap = keep[j];
-      keep[j] = keep[j - 1];
-      keep[j - 1] = swap;
-    }
-  }
-  closeAllBut(keep, count);
+  sortAscending(keep, count);
+  closeAllBut(keep, count, plan.childDescriptorsBelow);
 
   const int childEnds = ::signalfd(-1, &childSignal, SFD_CLOEXEC | SFD_NONBLOCK);
 
   pid_t child = 0;
   const int spawnError = ::posix_spawn(&child, plan.program, plan.actions, plan.attributes, plan.argv, plan.envp);
-  for (int i = 0; i < plan.sourceCount; ++i) ::close(plan.sources[i]);
+  // From here the keeper holds only its two pipes and the signal descriptor,
+  // so that the child's pipes end when the child and its descendants do.
+  int held[3] = {plan.controlRead, plan.statusWrite, childEnds};
+  sortAscending(held, 3);
+  closeAllBut(held[0] < 0 ? held + 1 : held, held[0] < 0 ? 2 : 3);
   if (spawnError != 0) report(plan.statusWrite, 0, spawnError);
 
   bool killAll = false;

@@ -33,6 +33,8 @@ constexpr double longestTimeoutSeconds = 1e9;
 // The run's own copies of the child's descriptors are moved at or above this
 // number, so that no dup2 of the file actions overwrites another's source.
 constexpr int firstSourceDescriptor = 256;
+// The executed keeper's status and control pipes and its image.
+constexpr int keeperDescriptors = 3;
 
 std::error_code lastError() { return {errno, std::system_category()}; }
 
@@ -219,16 +221,16 @@ std::expected<std::string, std::error_code> resolvedExecutable(const std::string
   return notFound;
 }
 
-std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation,
-                                             const std::vector<std::string>& secrets, const StreamOptions& options) {
-  if (auto verdict = InvocationGuard::validate(invocation, secrets); !verdict) {
-    return std::unexpected(RunError(verdict.error()));
-  }
-  std::expected<std::string, std::error_code> program =
-      options.searchPath ? resolvedExecutable(invocation.executable)
-                         : std::expected<std::string, std::error_code>(invocation.executable);
-  if (!program) return std::unexpected(RunError(program.error()));
+namespace {
 
+// Whether the system refused to execute the keeper's image; the run is then
+// tried again with a forked keeper.
+bool refusedImage(int error) {
+  return error == EACCES || error == EPERM || error == ENOEXEC || error == ENOENT || error == ETXTBSY;
+}
+
+std::expected<StreamResult, RunError> runOnce(const ProcessInvocation& invocation, const std::string& program,
+                                              const StreamOptions& options, bool& imageRefused) {
   Descriptors owned;
   const auto output = openPipe(owned);
   if (!output) return std::unexpected(RunError(output.error()));
@@ -260,9 +262,21 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   }
   int highestTarget = STDERR_FILENO;
   for (const auto& [source, target] : mapping) {
-    if (target < 0 || target >= firstSourceDescriptor)
+    if (target < 0 || target >= firstSourceDescriptor - keeperDescriptors)
       return std::unexpected(RunError(std::make_error_code(std::errc::bad_file_descriptor)));
     highestTarget = std::max(highestTarget, target);
+  }
+  // An executed keeper is given the child's descriptors in place, and its own
+  // pipes and image just above them.
+  const int image = detail::keeperImage();
+  const int statusTarget = highestTarget + 1;
+  const int controlTarget = highestTarget + 2;
+  const int imageTarget = highestTarget + 3;
+  if (image >= 0) {
+    mapping.emplace_back(status->second, statusTarget);
+    mapping.emplace_back(control->first, controlTarget);
+    mapping.emplace_back(image, imageTarget);
+    highestTarget = imageTarget;
   }
   std::vector<int> sources;
   for (auto& [source, target] : mapping) {
@@ -287,43 +301,54 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   posix_spawn_file_actions_addclosefrom_np(&actions, highestTarget + 1);
   if (invocation.currentDirectory) posix_spawn_file_actions_addchdir_np(&actions, invocation.currentDirectory->c_str());
 
-  // The child starts with no blocked signals and default handlers, whatever
-  // the calling thread has set up, and leads a process group of its own so
-  // that a time-out reaches what it started.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t noSignals;
-  sigset_t allSignals;
-  sigemptyset(&noSignals);
-  sigfillset(&allSignals);
-  posix_spawnattr_setsigmask(&attributes, &noSignals);
-  posix_spawnattr_setsigdefault(&attributes, &allSignals);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
   std::vector<std::string> argumentTexts;
-  argumentTexts.reserve(invocation.arguments.size() + 1);
+  argumentTexts.reserve(invocation.arguments.size() + 6);
+  if (image >= 0) {
+    argumentTexts = {"kestrova-keeper", std::to_string(statusTarget), std::to_string(controlTarget),
+                     std::to_string(imageTarget), program};
+  }
   argumentTexts.push_back(invocation.executable);
   argumentTexts.insert(argumentTexts.end(), invocation.arguments.begin(), invocation.arguments.end());
   auto argv = pointers(argumentTexts);
   auto environmentTexts = environmentEntries(invocation, options);
   auto envp = pointers(environmentTexts);
 
-  detail::KeeperPlan plan;
-  plan.program = program->c_str();
-  plan.argv = argv.data();
-  plan.envp = envp.data();
-  plan.actions = &actions;
-  plan.attributes = &attributes;
-  plan.controlRead = control->first;
-  plan.statusWrite = status->second;
-  plan.sources = sources.data();
-  plan.sourceCount = static_cast<int>(sources.size());
-
-  const pid_t keeper = ::fork();
-  if (keeper == 0) detail::keeperMain(plan);
-  const int forkError = errno;
-  posix_spawnattr_destroy(&attributes);
+  pid_t keeper = -1;
+  int startError = 0;
+  if (image >= 0) {
+    // The keeper starts with the signals it will ignore blocked, so that none
+    // meant for the caller's group ends it before it ignores them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t blocked;
+    sigset_t allSignals;
+    detail::keeperSignals(blocked);
+    sigfillset(&allSignals);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setsigdefault(&attributes, &allSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const std::string path = "/proc/self/fd/" + std::to_string(imageTarget);
+    startError = ::posix_spawn(&keeper, path.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    imageRefused = startError != 0 && refusedImage(startError);
+  } else {
+    posix_spawnattr_t attributes;
+    detail::childAttributes(attributes);
+    detail::KeeperPlan plan;
+    plan.program = program.c_str();
+    plan.argv = argv.data();
+    plan.envp = envp.data();
+    plan.actions = &actions;
+    plan.attributes = &attributes;
+    plan.controlRead = control->first;
+    plan.statusWrite = status->second;
+    plan.sources = sources.data();
+    plan.sourceCount = static_cast<int>(sources.size());
+    keeper = ::fork();
+    if (keeper == 0) detail::keeperMain(plan);
+    startError = keeper < 0 ? errno : 0;
+    posix_spawnattr_destroy(&attributes);
+  }
   posix_spawn_file_actions_destroy(&actions);
   for (const auto& [source, target] : mapping) owned.close(source);
   for (const auto& pipe : capturePipes) owned.close(pipe.second);
@@ -331,7 +356,7 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   owned.close(error->second);
   owned.close(status->second);
   owned.close(control->first);
-  if (keeper < 0) return std::unexpected(RunError(std::error_code(forkError, std::system_category())));
+  if (startError != 0) return std::unexpected(RunError(std::error_code(startError, std::system_category())));
 
   std::vector<Reader> readers;
   readers.emplace_back(output->first, options.streamLimitBytes, &options.outputLine);
@@ -420,6 +445,24 @@ std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation
   if (!readers[0].ended) result.standardOutput.clear();
   if (!readers[1].ended) result.standardError.clear();
   return result;
+}
+
+}  // namespace
+
+std::expected<StreamResult, RunError> stream(const ProcessInvocation& invocation,
+                                             const std::vector<std::string>& secrets, const StreamOptions& options) {
+  if (auto verdict = InvocationGuard::validate(invocation, secrets); !verdict) {
+    return std::unexpected(RunError(verdict.error()));
+  }
+  std::expected<std::string, std::error_code> program =
+      options.searchPath ? resolvedExecutable(invocation.executable)
+                         : std::expected<std::string, std::error_code>(invocation.executable);
+  if (!program) return std::unexpected(RunError(program.error()));
+  bool imageRefused = false;
+  auto result = runOnce(invocation, *program, options, imageRefused);
+  if (!imageRefused) return result;
+  detail::keeperImageRefused();
+  return runOnce(invocation, *program, options, imageRefused);
 }
 
 }  // namespace kv::ProcessRunner

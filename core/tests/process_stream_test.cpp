@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "../src/process_keeper.hpp"
+
 namespace kv {
 namespace {
 
@@ -53,7 +55,30 @@ std::string stubbornGrandchild(const std::filesystem::path& pidFile) {
   return "setsid sh -c \"trap '' TERM; echo \\$\\$ > " + pidFile.string() + "; exec sleep 30\" & ";
 }
 
-TEST(ProcessStream, EveryDescendantIsGoneWhenTheRunReturnsHoweverTheChildEnds) {
+// The keeper is normally executed from memory; where the system refuses that
+// it is forked. Both must hold the run's promises.
+enum class Keeper { executed, forked };
+
+class EachKeeper : public ::testing::TestWithParam<Keeper> {
+ protected:
+  void SetUp() override { ProcessRunner::detail::forceForkedKeeper(GetParam() == Keeper::forked); }
+  void TearDown() override { ProcessRunner::detail::forceForkedKeeper(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(ProcessStream, EachKeeper, ::testing::Values(Keeper::executed, Keeper::forked),
+                         [](const auto& info) { return info.param == Keeper::executed ? "Executed" : "Forked"; });
+
+TEST_P(EachKeeper, TheKeeperIsItsOwnProgramUnlessForked) {
+  const auto result = ProcessRunner::run(shell("tr '\\0' ' ' < /proc/$PPID/cmdline"), {}, 5);
+  ASSERT_TRUE(result.has_value());
+  const bool ownProgram = result->standardOutput.starts_with("kestrova-keeper ");
+  EXPECT_EQ(ownProgram, GetParam() == Keeper::executed) << result->standardOutput;
+  if (ownProgram) {
+    EXPECT_NE(result->standardOutput.find(" /bin/sh -c "), std::string::npos) << result->standardOutput;
+  }
+}
+
+TEST_P(EachKeeper, EveryDescendantIsGoneWhenTheRunReturnsHoweverTheChildEnds) {
   const TempDir temp;
   struct Case {
     std::string name;
@@ -83,7 +108,7 @@ TEST(ProcessStream, EveryDescendantIsGoneWhenTheRunReturnsHoweverTheChildEnds) {
   }
 }
 
-TEST(ProcessStream, AStragglerCostsNoThreadOrDescriptorAfterwards) {
+TEST_P(EachKeeper, AStragglerCostsNoThreadOrDescriptorAfterwards) {
   // Warm up whatever the first run allocates once.
   ASSERT_TRUE(ProcessRunner::run(shell("true"), {}, 5).has_value());
   const std::size_t descriptors = entries("/proc/self/fd");
@@ -97,7 +122,7 @@ TEST(ProcessStream, AStragglerCostsNoThreadOrDescriptorAfterwards) {
   EXPECT_EQ(entries("/proc/self/task"), threads);
 }
 
-TEST(ProcessStream, OnlyTheStandardAndTheNamedDescriptorsReachTheChild) {
+TEST_P(EachKeeper, OnlyTheStandardAndTheNamedDescriptorsReachTheChild) {
   // A descriptor left inheritable by the caller, as a careless library would.
   const int leaked = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaked, 3);
@@ -149,7 +174,7 @@ TEST(ProcessStream, LinesArriveWhileTheChildRunsAndEachStreamIsCapped) {
   EXPECT_EQ(result->exitCode, 0) << "the child was drained, not blocked";
 }
 
-TEST(ProcessStream, AnotherThreadCancelsTheRun) {
+TEST_P(EachKeeper, AnotherThreadCancelsTheRun) {
   std::stop_source stop;
   ProcessRunner::StreamOptions options;
   options.timeoutSeconds = 60;

@@ -3,23 +3,22 @@
 // the calling thread while the child runs, each stream is capped, another
 // thread may cancel, and the run owns every process the child starts.
 //
-// Every run goes through a small keeper process of ours (a fork of the caller
-// that marks itself a child subreaper). The keeper starts the child, and when
-// the child exits, for whatever reason, it kills whatever the child left
-// behind, including processes that called setsid or ignore SIGTERM, since
-// orphans are handed to the nearest subreaper rather than to init. So when a
-// run returns, no descendant is alive and no pipe of the run is held open by
-// anyone: it costs no thread and no descriptor afterwards.
+// Every run goes through a small keeper process of ours that marks itself a
+// child subreaper. The keeper starts the child, and when the child exits, for
+// whatever reason, it kills whatever the child left behind, including
+// processes that called setsid or ignore SIGTERM, since orphans are handed to
+// the nearest subreaper rather than to init. So when a run returns, no
+// descendant is alive and no pipe of the run is held open by anyone: it costs
+// no thread and no descriptor afterwards.
 //
 // Why a subreaper and not the child's process group: a process that calls
 // setsid leaves the group, and one that ignores SIGTERM outlives it. A pid
 // namespace would catch both but needs a user namespace, which only the
 // sandbox has; the subreaper works for every caller, needs no privilege, and
-// the sandbox's pid namespace comes on top. The keeper is forked, not
-// executed, so that no helper program must be found on disk; it makes only
-// system calls, as the child of a threaded process must. The run reads the
-// pipes itself with poll on the calling thread: no reader thread exists to be
-// abandoned.
+// the sandbox's pid namespace comes on top. The keeper is carried inside this
+// library and executed from memory, so that no helper must be found on disk
+// and a large caller shares no pages with it. The run reads the pipes itself
+// with poll on the calling thread: no reader thread exists to be abandoned.
 
 #include <cstddef>
 #include <cstdint>
