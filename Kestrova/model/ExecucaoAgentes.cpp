@@ -222,10 +222,12 @@ void ExecucaoAgentes::setExecutando(bool valor) {
 void ExecucaoAgentes::limparSaida() {
   linhas_->limpar();
   descartadas_ = 0;
+  const bool tinhaAvisos = !avisos_.empty();
   avisos_.clear();
   arquivos_.clear();
   diff_.clear();
   emit linhasChanged();
+  if (tinhaAvisos) emit avisosChanged();
   emit resultadoChanged();
 }
 
@@ -332,6 +334,7 @@ void ExecucaoAgentes::drenar() {
     descartadas_ += linhas_->acrescentar(std::move(novas));
     for (const auto& aviso : avisos) acrescentar(avisos_, qs(redator.scrub(aviso)), limiteAvisos);
     emit linhasChanged();
+    if (!avisos.empty()) emit avisosChanged();
   }
   for (const auto& evento : eventos) registrar_(evento.action, redator.scrub(evento.subject));
   if (!fim) return;

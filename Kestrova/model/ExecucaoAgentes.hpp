@@ -90,8 +90,10 @@ class ExecucaoAgentes : public QObject {
   Q_PROPERTY(kv::ModeloLinhas* linhas READ modeloLinhas CONSTANT)
   // Lines the panel no longer keeps.
   Q_PROPERTY(int descartadas READ descartadas NOTIFY linhasChanged)
-  // The invocation's public description and every refused connection.
-  Q_PROPERTY(QStringList avisos READ avisos NOTIFY linhasChanged)
+  // The invocation's public description and every refused connection. Its
+  // own signal: the panel makes its rows again on each change, and lines
+  // arrive many times a second.
+  Q_PROPERTY(QStringList avisos READ avisos NOTIFY avisosChanged)
   // What the tool wrote: caminho, mudanca, binario; and the unified diff.
   Q_PROPERTY(QVariantList arquivos READ arquivos NOTIFY resultadoChanged)
   Q_PROPERTY(QString diff READ diff NOTIFY resultadoChanged)
@@ -170,6 +172,7 @@ class ExecucaoAgentes : public QObject {
   void cartaoChanged();
   void executandoChanged();
   void linhasChanged();
+  void avisosChanged();
   void resultadoChanged();
   void copiaChanged();
 

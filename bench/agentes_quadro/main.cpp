@@ -33,7 +33,10 @@ namespace {
 
 struct Medida {
   std::vector<double> quadros;  // ms between frames
-  double maiorAtraso = 0;       // ms a 5 ms timer came late, at most
+  double maiorQuadro = 0;
+  double quandoMaiorQuadro = 0;  // ms after the measure began, at its end
+  double maiorAtraso = 0;        // ms a 5 ms timer came late, at most
+  double quandoMaiorAtraso = 0;
   // CPU time the window's thread itself spent in that longest wait: far less
   // than the wait means the thread was not running (a busy machine), not busy.
   double cpuNoMaiorAtraso = 0;
@@ -52,11 +55,11 @@ double mediana(std::vector<double> v) {
 }
 
 void imprimir(const char* nome, const Medida& m) {
-  const double maior = m.quadros.empty() ? 0 : *std::max_element(m.quadros.begin(), m.quadros.end());
   std::printf(
-      "%s: %zu quadros, mediana %.1f ms, maior quadro %.1f ms, maior atraso do laço %.1f ms (CPU da janela nele "
-      "%.1f ms)\n",
-      nome, m.quadros.size(), mediana(m.quadros), maior, m.maiorAtraso, m.cpuNoMaiorAtraso);
+      "%s: %zu quadros, mediana %.1f ms, maior quadro %.1f ms (aos %.0f ms), maior atraso do laço %.1f ms (aos %.0f "
+      "ms; CPU da janela nele %.1f ms)\n",
+      nome, m.quadros.size(), mediana(m.quadros), m.maiorQuadro, m.quandoMaiorQuadro, m.maiorAtraso,
+      m.quandoMaiorAtraso, m.cpuNoMaiorAtraso);
 }
 
 }  // namespace
@@ -106,9 +109,22 @@ int main(int argc, char* argv[]) {
   QElapsedTimer relogio;
   relogio.start();
   double ultimoQuadro = -1;
+  double inicioMedida = 0;
+  const auto comecar = [&](Medida* medida) {
+    atual = medida;
+    ultimoQuadro = -1;
+    inicioMedida = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+  };
   QObject::connect(janela, &QQuickWindow::frameSwapped, &app, [&] {
     const double agora = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
-    if (atual && ultimoQuadro >= 0) atual->quadros.push_back(agora - ultimoQuadro);
+    if (atual && ultimoQuadro >= 0) {
+      const double quadro = agora - ultimoQuadro;
+      if (quadro > atual->maiorQuadro) {
+        atual->maiorQuadro = quadro;
+        atual->quandoMaiorQuadro = agora - inicioMedida;
+      }
+      atual->quadros.push_back(quadro);
+    }
     ultimoQuadro = agora;
     janela->update();
   });
@@ -122,6 +138,7 @@ int main(int argc, char* argv[]) {
     if (atual && ultimaBatida >= 0 && agora - ultimaBatida - 5 > atual->maiorAtraso) {
       atual->maiorAtraso = agora - ultimaBatida - 5;
       atual->cpuNoMaiorAtraso = cpu - ultimaCpu;
+      atual->quandoMaiorAtraso = agora - inicioMedida;
     }
     ultimaBatida = agora;
     ultimaCpu = cpu;
@@ -134,13 +151,11 @@ int main(int argc, char* argv[]) {
   // off (a local draft: the panel's own change, for comparison); then a new
   // run with the switch on, its first step approved.
   QTimer::singleShot(1500, &app, [&] {
-    atual = &repouso;
-    ultimoQuadro = -1;
+    comecar(&repouso);
     janela->update();
   });
   QTimer::singleShot(3500, &app, [&] {
-    atual = &local;
-    ultimoQuadro = -1;
+    comecar(&local);
     workspace.aprovarPasso();
   });
   QTimer::singleShot(5000, &app, [&] {
@@ -149,8 +164,7 @@ int main(int argc, char* argv[]) {
     execucao->setAtiva(true);
   });
   QTimer::singleShot(6500, &app, [&] {
-    atual = &fluxo;
-    ultimoQuadro = -1;
+    comecar(&fluxo);
     duracao.start();
     workspace.aprovarPasso();
     if (!execucao->executando()) {

@@ -328,7 +328,17 @@ ColumnLayout {
                     clip: true
                     model: painel.execucao.linhas
                     boundsBehavior: Flickable.StopAtBounds
-                    onCountChanged: positionViewAtEnd()
+                    // A flood replaces every row many times a second: only the
+                    // rows in view are made, and their items are reused.
+                    cacheBuffer: 0
+                    reuseItems: true
+                    // Followed once per batch, when its rows are in and the
+                    // oldest out: asked in the middle of that change, the view
+                    // made an item for hundreds of rows (a 40 ms frame).
+                    Connections {
+                        target: painel.execucao.linhas
+                        function onCountChanged() { listaLinhas.positionViewAtEnd() }
+                    }
                     Accessible.role: Accessible.List
                     Accessible.name: "Saída do agente"
                     delegate: Text {
