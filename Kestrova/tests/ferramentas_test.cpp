@@ -7,19 +7,14 @@
 
 #include "LimitesDose.hpp"
 #include "WorkspaceModel.hpp"
+#include "aplicacao_teste.hpp"
 #include "kv/core/decimal.hpp"
 #include "qt_printers.hpp"
 
 namespace kv {
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "ferramentas_test";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("ferramentas_test"); }
 
 const QString kForma = QStringLiteral("use vírgula ou ponto, sem unidade");
 

@@ -10,17 +10,12 @@
 #include "Catalogo.hpp"
 #include "InterfaceModel.hpp"
 #include "WorkspaceModel.hpp"
+#include "aplicacao_teste.hpp"
 
 namespace kv {
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "interface_model_test";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("interface_model_test"); }
 
 QProcessEnvironment ambiente(std::initializer_list<std::pair<const char*, const char*>> variaveis) {
   QProcessEnvironment env;

@@ -9,6 +9,7 @@
 
 #include "PainelAuditoria.hpp"
 #include "WorkspaceModel.hpp"
+#include "aplicacao_teste.hpp"
 #include "kv/core/audit_log.hpp"
 #include "kv/core/secret_store.hpp"
 #include "qt_printers.hpp"
@@ -16,13 +17,7 @@
 namespace kv {
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "painel_auditoria_test";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("painel_auditoria_test"); }
 
 QString texto(const QVariant& evento, const char* chave) {
   return evento.toMap().value(QString::fromUtf8(chave)).toString();

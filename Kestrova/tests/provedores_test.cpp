@@ -12,6 +12,7 @@
 
 #include "ProvedoresAgentes.hpp"
 #include "WorkspaceModel.hpp"
+#include "aplicacao_teste.hpp"
 #include "kv/core/secret_store.hpp"
 #include "kv/sandbox/agent_tables.hpp"
 #include "qt_printers.hpp"
@@ -20,13 +21,7 @@ namespace kv {
 namespace {
 
 // The keyring's answer reaches the model through a queued call.
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "provedores_test";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("provedores_test"); }
 
 // Stands in for the system keyring: memory behind it, a way to make it fail,
 // and a gate that holds its reads until the test opens it.

@@ -16,6 +16,7 @@
 
 #include "AreaTransferencia.hpp"
 #include "WorkspaceModel.hpp"
+#include "aplicacao_teste.hpp"
 #include "fake_tools.hpp"
 #include "kv/agents/workflow.hpp"
 #include "kv/core/secret_store.hpp"
@@ -30,13 +31,7 @@ using kv::testing::FakeWorld;
 
 // The batches reach the model through its timer and the sandbox's probe
 // through a queued call.
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "workspace_execucao_test";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("workspace_execucao_test"); }
 
 const QString kReconhecido =
     QStringLiteral("Comando reconhecido. A execução de CLI continua atrás do portão de aprovação.");

@@ -14,6 +14,7 @@
 #include "AreaTransferencia.hpp"
 #include "PainelRemoto.hpp"
 #include "WorkspaceModel.hpp"
+#include "aplicacao_teste.hpp"
 #include "kv/core/audit_log.hpp"
 #include "kv/core/secret_store.hpp"
 #include "qt_printers.hpp"
@@ -44,13 +45,7 @@ quint16 portaDe(const QString& remoto) {
 }
 
 // The badge follows the listener through queued calls: they need an event loop.
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "workspace_remote_test";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("workspace_remote_test"); }
 
 // Stands in for the system clipboard; remembers how it was used.
 class AreaFalsa : public AreaTransferencia {

@@ -6,18 +6,13 @@
 #include <vector>
 
 #include "WorkspaceModel.hpp"
+#include "aplicacao_teste.hpp"
 #include "qt_printers.hpp"
 
 namespace kv {
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "workspace_tipos_test";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("workspace_tipos_test"); }
 
 void enviar(WorkspaceModel& m, const QString& linha) {
   m.setComando(linha);

@@ -64,7 +64,12 @@ std::string finalAnswer(std::string_view standardOutput, OutputFormat format) {
     std::size_t start = 0;
     while (start < standardOutput.size()) {
       const std::size_t end = std::min(standardOutput.find('\n', start), standardOutput.size());
-      const auto event = Json::parse(standardOutput.substr(start, end - start), nullptr, false);
+      const std::string_view line = standardOutput.substr(start, end - start);
+      // Every event is an object: any other line (a tool's plain progress
+      // text) is passed over without building a parse error for it.
+      const auto first = line.find_first_not_of(" \t\r");
+      const auto event = first != std::string_view::npos && line[first] == '{' ? Json::parse(line, nullptr, false)
+                                                                               : Json(Json::value_t::discarded);
       if (!event.is_discarded()) {
         for (const auto& rule : answerRules()) {
           if (auto text = rule.read(event)) answer = std::move(text);

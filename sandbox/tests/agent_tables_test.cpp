@@ -152,6 +152,9 @@ TEST(AgentTables, TheFinalAnswerIsReadFromTheToolsEventStream) {
        "{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"feito\"}}\n",
        OutputFormat::jsonEvents, "feito"},
       {"msg-mensagem", "{\"msg\":{\"type\":\"agent_message\",\"message\":\"ok\"}}\n", OutputFormat::jsonEvents, "ok"},
+      {"plain progress lines between events",
+       "Lendo o projeto...\n[1/2] ok\n  {\"type\":\"result\",\"result\":\"pronto\"}\r\nfim\n", OutputFormat::jsonEvents,
+       "pronto"},
       {"no answer event: the raw text", "{\"type\":\"system\"}\n", OutputFormat::jsonEvents, "{\"type\":\"system\"}"},
       {"raw text", "linha 1\nlinha 2\n\n", OutputFormat::rawText, "linha 1\nlinha 2"},
   };

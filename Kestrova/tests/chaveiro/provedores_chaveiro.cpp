@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "../aplicacao_teste.hpp"
 #include "ProvedoresAgentes.hpp"
 #include "WorkspaceModel.hpp"
 #include "kv/core/secret_store.hpp"
@@ -15,13 +16,7 @@
 namespace kv {
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char nome[] = "provedores_chaveiro";
-  static char* argv[] = {nome, nullptr};
-  static QCoreApplication instancia(argc, argv);
-  return instancia;
-}
+QCoreApplication& app() { return teste::aplicacao("provedores_chaveiro"); }
 
 std::optional<std::string> noChaveiro(std::string_view conta) {
   KeychainSecretStore chaveiro(ProvedoresAgentes::servicoChaveiro);
