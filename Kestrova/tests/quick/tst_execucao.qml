@@ -75,16 +75,29 @@ Item {
             return achar(espaco, "painelExecucao")
         }
 
-        // Scrolled into view first, as a user would, then clicked.
+        // Scrolled into view first, as a user would, then clicked. What a step
+        // brings is laid out over several frames (more on a busy machine), and
+        // each pushes the button down: it is clicked once it has stayed in the
+        // window, at the same place, for a few polls.
         function clicar(painel, nome) {
             var botao = achar(painel, nome)
             verify(botao && botao.visible, nome)
-            for (var p = botao.parent; p; p = p.parent) {
-                if (p.mostrar !== undefined && p.contentY !== undefined) {
-                    p.mostrar(botao)
-                    break
-                }
+            var pagina = null
+            for (var p = botao.parent; p && !pagina; p = p.parent) {
+                if (p.mostrar !== undefined && p.contentY !== undefined)
+                    pagina = p
             }
+            var ultimo = ""
+            var estavel = 0
+            tryVerify(function() {
+                if (pagina)
+                    pagina.mostrar(botao)
+                var topo = botao.mapToItem(null, 0, 0).y
+                var lugar = topo + "/" + (pagina ? pagina.contentHeight : 0)
+                estavel = lugar === ultimo ? estavel + 1 : 0
+                ultimo = lugar
+                return estavel >= 3 && topo >= 0 && topo + botao.height <= raiz.height
+            }, 10000, nome + " settled in the window")
             waitForRendering(botao)
             mouseClick(botao)
         }
