@@ -2,8 +2,9 @@
 // the core library carries. The run has already put the child's descriptors
 // in place; the keeper's own pipes and its image sit just above them.
 //
-//   kestrova-keeper STATUS CONTROL IMAGE PROGRAM ARG0 [ARG...]
+//   kestrova-keeper STATUS CONTROL IMAGE DIRECTORY PROGRAM ARG0 [ARG...]
 //
+// DIRECTORY is the child's working directory, empty for the keeper's own.
 // The environment is the child's.
 
 #include <fcntl.h>
@@ -28,7 +29,7 @@ int descriptor(const char* text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  constexpr int firstChildArgument = 5;
+  constexpr int firstChildArgument = 6;
   if (argc <= firstChildArgument) return 125;
   const int status = descriptor(argv[1]);
   const int control = descriptor(argv[2]);
@@ -40,8 +41,12 @@ int main(int argc, char* argv[]) {
 
   posix_spawnattr_t attributes;
   kv::ProcessRunner::detail::childAttributes(attributes);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (argv[4][0] != '\0') posix_spawn_file_actions_addchdir_np(&actions, argv[4]);
   kv::ProcessRunner::detail::KeeperPlan plan;
-  plan.program = argv[4];
+  plan.actions = &actions;
+  plan.program = argv[5];
   plan.argv = argv + firstChildArgument;
   plan.envp = environ;
   plan.attributes = &attributes;

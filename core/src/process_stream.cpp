@@ -299,13 +299,21 @@ std::expected<StreamResult, RunError> runOnce(const ProcessInvocation& invocatio
   }
   // Only 0-2 and what the caller named reach the child.
   posix_spawn_file_actions_addclosefrom_np(&actions, highestTarget + 1);
-  if (invocation.currentDirectory) posix_spawn_file_actions_addchdir_np(&actions, invocation.currentDirectory->c_str());
+  // The executed keeper changes directory for the child alone, so that a
+  // failure to start it can only mean that its image was refused.
+  if (invocation.currentDirectory && image < 0) {
+    posix_spawn_file_actions_addchdir_np(&actions, invocation.currentDirectory->c_str());
+  }
 
   std::vector<std::string> argumentTexts;
-  argumentTexts.reserve(invocation.arguments.size() + 6);
+  argumentTexts.reserve(invocation.arguments.size() + 7);
   if (image >= 0) {
-    argumentTexts = {"kestrova-keeper", std::to_string(statusTarget), std::to_string(controlTarget),
-                     std::to_string(imageTarget), program};
+    argumentTexts = {"kestrova-keeper",
+                     std::to_string(statusTarget),
+                     std::to_string(controlTarget),
+                     std::to_string(imageTarget),
+                     invocation.currentDirectory.value_or(""),
+                     program};
   }
   argumentTexts.push_back(invocation.executable);
   argumentTexts.insert(argumentTexts.end(), invocation.arguments.begin(), invocation.arguments.end());

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "../src/process_keeper.hpp"
@@ -76,6 +77,22 @@ TEST_P(EachKeeper, TheKeeperIsItsOwnProgramUnlessForked) {
   if (ownProgram) {
     EXPECT_NE(result->standardOutput.find(" /bin/sh -c "), std::string::npos) << result->standardOutput;
   }
+}
+
+TEST_P(EachKeeper, AMissingWorkingDirectoryFailsThatRunAlone) {
+  ProcessInvocation invocation = shell("pwd; tr '\\0' ' ' < /proc/$PPID/cmdline");
+  invocation.currentDirectory = "/nao/existe";
+  const auto failed = ProcessRunner::run(invocation, {}, 5);
+  ASSERT_FALSE(failed.has_value());
+  const auto* code = std::get_if<std::error_code>(&failed.error());
+  ASSERT_NE(code, nullptr);
+  EXPECT_TRUE(*code == std::errc::no_such_file_or_directory) << code->message();
+  invocation.currentDirectory = "/usr";
+  const auto next = ProcessRunner::run(invocation, {}, 5);
+  ASSERT_TRUE(next.has_value());
+  EXPECT_TRUE(next->standardOutput.starts_with("/usr\n")) << next->standardOutput;
+  EXPECT_EQ(next->standardOutput.find("kestrova-keeper ") != std::string::npos, GetParam() == Keeper::executed)
+      << "a bad directory is not a refused keeper";
 }
 
 TEST_P(EachKeeper, EveryDescendantIsGoneWhenTheRunReturnsHoweverTheChildEnds) {
