@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <initializer_list>
 
 // Also runs in the forked child of a possibly threaded process: no
 // allocation, no locks, no C++ library, only system calls.
@@ -152,7 +151,7 @@ void sweep() {
 
 void keeperSignals(sigset_t& signals) {
   sigemptyset(&signals);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2}) sigaddset(&signals, signal);
+  for (int signal : keeperIgnoredSignals) sigaddset(&signals, signal);
 }
 
 void childAttributes(posix_spawnattr_t& attributes) {
@@ -170,13 +169,9 @@ void childAttributes(posix_spawnattr_t& attributes) {
 void keeperMain(const KeeperPlan& plan) {
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   // The end of the control pipe tells the keeper that the run is gone.
-  sigset_t ignored;
-  keeperSignals(ignored);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&ignored, signal) == 1) ::sigaction(signal, &ignore, nullptr);
-  }
+  for (int signal : keeperIgnoredSignals) ::sigaction(signal, &ignore, nullptr);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   ::sigaction(SIGCHLD, &standard, nullptr);
@@ -189,8 +184,8 @@ void keeperMain(const KeeperPlan& plan) {
 
   int keep[64];
   int count = 0;
-  keep[count++] = plan.controlRead < plan.statusWrite ? plan.controlRead : plan.statusWrite;
-  keep[count++] = plan.controlRead < plan.statusWrite ? plan.statusWrite : plan.controlRead;
+  keep[count++] = plan.controlRead;
+  keep[count++] = plan.statusWrite;
   for (int i = 0; i < plan.sourceCount && count < 64; ++i) keep[count++] = plan.sources[i];
   sortAscending(keep, count);
   closeAllBut(keep, count, plan.childDescriptorsBelow);

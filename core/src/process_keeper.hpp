@@ -49,6 +49,7 @@ struct KeeperPlan {
 // The signals a keeper ignores, so that what is meant for the caller's group
 // does not end it before it has ended what it keeps. The caller blocks them
 // while an executed keeper starts; they are discarded once ignored.
+inline constexpr int keeperIgnoredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2};
 void keeperSignals(sigset_t& signals);
 
 // What every child of a run starts with: no blocked signals, default
